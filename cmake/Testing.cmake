@@ -1,0 +1,34 @@
+# ri_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; every TEST in it becomes its own CTest case, so ctest -j
+# runs them side by side.
+function(ri_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# ri_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(ri_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+endfunction()
+
+# ri_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+# With clang the target is a libFuzzer binary; with any compiler a replay driver runs the
+# seed corpus as a CTest case, so the targets stay compiled and their seeds keep passing.
+function(ri_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  if(F_CORPUS)
+    add_test(NAME fuzz.${name} COMMAND ${name}_replay ${F_CORPUS})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS} -fsanitize=fuzzer)
+  endif()
+endfunction()
+include(GoogleTest)
