@@ -1,0 +1,101 @@
+#include "bde/DbfIo.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "bde/DbfError.h"
+
+namespace dbf {
+
+namespace {
+std::string SysText(int err) { return std::strerror(err); }
+}  // namespace
+
+FileHandle::FileHandle(const std::string& path, bool writable, const std::string& name) : FName(name) {
+  FFd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (FFd < 0) {
+    int err = errno;
+    throw Error(name, err == ENOENT ? "file does not exist" : "cannot open: " + SysText(err));
+  }
+  struct stat st;
+  if (::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(FFd);
+    FFd = -1;
+    throw Error(name, "not a regular file");
+  }
+}
+
+FileHandle FileHandle::CreateNew(const std::string& path, const std::string& name) {
+  FileHandle f;
+  f.FName = name;
+  f.FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (f.FFd < 0) {
+    int err = errno;
+    throw Error(name, err == EEXIST ? "file already exists" : "cannot create: " + SysText(err));
+  }
+  return f;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+  if (this != &o) {
+    if (FFd >= 0) ::close(FFd);
+    FFd = o.FFd;
+    FName = std::move(o.FName);
+    o.FFd = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+uint64_t FileHandle::Size() const {
+  struct stat st;
+  if (::fstat(FFd, &st) != 0) throw Error(FName, "cannot query size: " + SysText(errno));
+  return uint64_t(st.st_size);
+}
+
+size_t FileHandle::ReadAt(uint64_t offset, void* buf, size_t len) const {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::pread(FFd, static_cast<char*>(buf) + done, len - done, off_t(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(FName, "read failed: " + SysText(errno));
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+void FileHandle::WriteAt(uint64_t offset, const void* buf, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = ::pwrite(FFd, static_cast<const char*>(buf) + done, len - done, off_t(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error(FName, "write failed: " + SysText(errno));
+    }
+    done += size_t(n);
+  }
+}
+
+void FileHandle::Sync() {
+  if (::fdatasync(FFd) != 0) throw Error(FName, "sync failed: " + SysText(errno));
+}
+
+void FileHandle::Lock() {
+  while (::flock(FFd, LOCK_EX) != 0)
+    if (errno != EINTR) throw Error(FName, "cannot lock: " + SysText(errno));
+}
+
+void FileHandle::Unlock() { ::flock(FFd, LOCK_UN); }
+
+}  // namespace dbf

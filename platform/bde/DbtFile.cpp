@@ -1,0 +1,126 @@
+#include "bde/DbtFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "bde/DbfError.h"
+
+namespace dbf {
+
+namespace {
+constexpr uint8_t kBlockMark[4] = {0xFF, 0xFF, 0x08, 0x00};
+// Memos above this size are taken for a damaged length field.
+constexpr uint64_t kMaxMemo = uint64_t(1) << 30;
+}  // namespace
+
+MemoFile::MemoFile(const std::string& path, bool writable, bool dBase4)
+    : FFile(path, writable, path), FName(path), FDBase4(dBase4) {
+  ReadHeader();
+}
+
+void MemoFile::Create(const std::string& path, const std::string& tableStem) {
+  FileHandle f = FileHandle::CreateNew(path, path);
+  std::vector<uint8_t> header(DefaultBlockSize, 0);
+  Put32(header.data(), 1);
+  std::string stem = tableStem.substr(0, 8);
+  for (size_t i = 0; i < stem.size(); ++i) header[8 + i] = uint8_t(std::toupper(uint8_t(stem[i])));
+  header[16] = 0;
+  Put16(header.data() + 20, uint16_t(DefaultBlockSize));
+  f.WriteAt(0, header.data(), header.size());
+  f.Sync();
+}
+
+void MemoFile::ReadHeader() {
+  uint8_t h[24];
+  if (FFile.ReadAt(0, h, sizeof h) < sizeof h) throw Error(FName, "memo file too short for its header");
+  FNextFree = Get32(h);
+  uint32_t bs = FDBase4 ? Get16(h + 20) : 0;
+  if (bs == 0) bs = DefaultBlockSize;
+  if (bs < 32) throw Error(FName, "memo block size " + std::to_string(bs) + " is not valid");
+  FBlockSize = bs;
+  if (FNextFree == 0) throw Error(FName, "memo header has no next free block");
+}
+
+std::string MemoFile::Read(uint32_t block) const {
+  uint64_t size = FFile.Size();
+  uint64_t offset = uint64_t(block) * FBlockSize;
+  if (block == 0 || offset >= size)
+    throw Error(FName, "memo pointer " + std::to_string(block) + " lies beyond the end of the file");
+  if (FDBase4) {
+    uint8_t h[8];
+    if (FFile.ReadAt(offset, h, 8) < 8)
+      throw Error(FName, "memo block " + std::to_string(block) + " is truncated");
+    if (!std::equal(h, h + 4, kBlockMark))
+      throw Error(FName, "memo block " + std::to_string(block) + " has no block header");
+    uint32_t length = Get32(h + 4);
+    if (length < 8 || length > kMaxMemo)
+      throw Error(FName, "memo block " + std::to_string(block) + " has a bad length");
+    if (offset + length > size)
+      throw Error(FName, "memo in block " + std::to_string(block) + " runs past the end of the file");
+    std::string data(length - 8, '\0');
+    FFile.ReadAt(offset + 8, data.data(), data.size());
+    return data;
+  }
+  // dBASE III: the text runs to the first 0x1A.
+  std::string data;
+  char buf[4096];
+  uint64_t pos = offset;
+  for (;;) {
+    size_t n = FFile.ReadAt(pos, buf, sizeof buf);
+    if (n == 0) throw Error(FName, "memo in block " + std::to_string(block) + " has no end mark");
+    auto end = std::find(buf, buf + n, '\x1A');
+    data.append(buf, end);
+    if (end != buf + n) return data;
+    if (data.size() > kMaxMemo) throw Error(FName, "memo in block " + std::to_string(block) + " has no end mark");
+    pos += n;
+  }
+}
+
+void MemoFile::Begin() {
+  ReadHeader();
+  // Blocks past the header's pointer belong to nobody (a write that never committed);
+  // start there, but never inside the header block.
+  FNextFree = std::max<uint32_t>(FNextFree, 1);
+  FDirty = false;
+}
+
+uint32_t MemoFile::Put(std::string_view data) {
+  if (!FDBase4 && data.find('\x1A') != std::string_view::npos)
+    throw ValueError(FName, "this dBASE III memo file cannot hold data containing 0x1A");
+  std::vector<uint8_t> out;
+  if (FDBase4) {
+    if (data.size() > kMaxMemo) throw ValueError(FName, "memo too large");
+    out.resize(8);
+    std::copy(kBlockMark, kBlockMark + 4, out.begin());
+    Put32(out.data() + 4, uint32_t(data.size() + 8));
+    out.insert(out.end(), data.begin(), data.end());
+    // Readers that take the length for the data length stop at this mark.
+    out.push_back(0x1F);
+    out.push_back(0x1F);
+  } else {
+    out.assign(data.begin(), data.end());
+    out.push_back(0x1A);
+    out.push_back(0x1A);
+  }
+  size_t blocks = (out.size() + FBlockSize - 1) / FBlockSize;
+  out.resize(blocks * FBlockSize, 0);
+  uint32_t first = FNextFree;
+  if (uint64_t(first) + blocks > 0xFFFFFFFFull) throw ValueError(FName, "memo file is full");
+  FFile.WriteAt(uint64_t(first) * FBlockSize, out.data(), out.size());
+  FNextFree = first + uint32_t(blocks);
+  FDirty = true;
+  return first;
+}
+
+void MemoFile::Commit() {
+  if (!FDirty) return;
+  FFile.Sync();
+  uint8_t p[4];
+  Put32(p, FNextFree);
+  FFile.WriteAt(0, p, 4);
+  FFile.Sync();
+  FDirty = false;
+}
+
+}  // namespace dbf
