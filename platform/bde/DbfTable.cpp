@@ -131,11 +131,11 @@ void Table::ReadHeader(bool initial) {
         case 'C': f.Kind = FieldKind::String; break;
         case 'N':
           f.Kind = f.Decimals == 0 && f.Length <= 9 ? FieldKind::Integer : FieldKind::Float;
-          ok = ok && f.Length <= 20 && f.Decimals < f.Length;
+          ok = ok && f.Length <= 32 && f.Decimals < f.Length;
           break;
         case 'F':
           f.Kind = FieldKind::Float;
-          ok = ok && f.Length <= 20 && f.Decimals < f.Length;
+          ok = ok && f.Length <= 32 && f.Decimals < f.Length;
           break;
         case 'L': f.Kind = FieldKind::Boolean; ok = f.Length == 1; break;
         case 'D': f.Kind = FieldKind::Date; ok = f.Length == 8; break;
@@ -208,6 +208,7 @@ bool Table::IsBlank(const uint8_t* rec, size_t f) const {
   std::string_view v = Trim(rec + d.Offset, d.Length);
   if (d.Kind == FieldKind::Boolean) return v.empty() || v == "?";
   if (d.Kind == FieldKind::Date) return v.empty() || v.find_first_not_of('0') == std::string_view::npos;
+  if (d.Kind == FieldKind::Integer || d.Kind == FieldKind::Float) return v.find_first_not_of('*') == std::string_view::npos;
   return v.empty();
 }
 
@@ -227,7 +228,8 @@ Value Table::GetValue(const uint8_t* rec, size_t f, uint32_t recNo) {
     case FieldKind::Integer:
     case FieldKind::Float: {
       std::string_view t = Trim(p, d.Length);
-      if (t.empty()) return std::monostate{};
+      // Writers of shape files fill a number without value with asterisks.
+      if (t.empty() || t.find_first_not_of('*') == std::string_view::npos) return std::monostate{};
       std::string_view num = t;
       if (num.front() == '+') num.remove_prefix(1);
       if (d.Kind == FieldKind::Integer) {
@@ -274,9 +276,9 @@ Value Table::GetValue(const uint8_t* rec, size_t f, uint32_t recNo) {
       std::string data;
       try {
         data = FMemo.Read(block);
-      } catch (const Error&) {
+      } catch (const Error& e) {
         FDamaged = true;
-        throw;
+        throw Error(e.File(), e.Fault() + " (field " + d.Name + " of " + RecordText(recNo) + " in " + FName + ")");
       }
       if (d.Kind == FieldKind::Memo) return FCodePage->Decode(data);
       return data;
@@ -400,7 +402,7 @@ void Table::Create(const std::filesystem::path& path, const std::vector<FieldSpe
     char type = char(std::toupper(uint8_t(s.Type)));
     switch (type) {
       case 'C': if (len < 1 || len > 254 || dec != 0) len = -1; break;
-      case 'N': case 'F': if (len < 1 || len > 20 || dec < 0 || dec >= len) len = -1; break;
+      case 'N': case 'F': if (len < 1 || len > 32 || dec < 0 || dec >= len) len = -1; break;
       case 'L': len = 1; dec = 0; break;
       case 'D': len = 8; dec = 0; break;
       case 'M': case 'B': case 'G': len = 10; dec = 0; memo = true; break;

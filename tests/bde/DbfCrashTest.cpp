@@ -1,0 +1,124 @@
+// A writer process killed with SIGKILL at an arbitrary moment loses at most the record it
+// was posting: every post it reported as done is on disk, the header counts only whole
+// records and every memo pointer leads to a readable block.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "TempDir.h"
+#include "bde/DbfTable.h"
+
+using dbf::Table;
+using dbf::Value;
+
+namespace {
+
+std::string MemoFor(int64_t i) {
+  std::string s(size_t(1 + (i * 397) % 3000), '\0');
+  for (size_t k = 0; k < s.size(); ++k) s[k] = char((i + int64_t(k)) % 251);
+  return s;
+}
+
+void Fill(Table& t, Table::Record& r, int64_t i) {
+  t.SetValue(r, 0, std::string("rec") + std::to_string(i));
+  t.SetValue(r, 1, i);
+  t.SetValue(r, 2, MemoFor(i));
+}
+
+void ExpectRecord(Table& t, uint32_t at, int64_t i) {
+  const uint8_t* rec = t.ReadRecord(at);
+  EXPECT_EQ(t.GetValue(rec, 0, at), Value(std::string("rec") + std::to_string(i))) << at;
+  EXPECT_EQ(t.GetValue(rec, 1, at), Value(i)) << at;
+  EXPECT_EQ(t.GetValue(rec, 2, at), Value(MemoFor(i))) << at;
+}
+
+enum class Mode { Append, Update };
+
+// Runs a child that posts forever, reporting each finished post through a pipe, kills it
+// after `posts` reports plus a random delay, and returns the last number it reported.
+int64_t RunAndKill(const std::filesystem::path& path, Mode mode, int posts, unsigned delayUs) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    try {
+      auto t = Table::Open(path, true);
+      for (int64_t i = int64_t(t->RecordCount());; ++i) {
+        if (mode == Mode::Append) {
+          auto r = t->NewRecord();
+          Fill(*t, r, i);
+          t->Append(r);
+        } else {
+          auto r = t->LoadRecord(0);
+          Fill(*t, r, i);
+          t->Update(0, r);
+        }
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  close(fds[1]);
+  int64_t last = -1, got;
+  int seen = 0;
+  while (seen < posts && read(fds[0], &got, sizeof got) == sizeof got) {
+    last = got;
+    ++seen;
+  }
+  usleep(delayUs);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  while (read(fds[0], &got, sizeof got) == sizeof got) last = got;
+  close(fds[0]);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own with " << status;
+  return last;
+}
+
+}  // namespace
+
+TEST(DbfCrash, KilledAppenderLosesAtMostThePostInFlight) {
+  TempDir dir;
+  auto path = dir / "crash.dbf";
+  Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}, {"BLOB", 'B'}});
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    int64_t reported = RunAndKill(path, Mode::Append, 3 + int(rng() % 20), rng() % 3000);
+    auto t = Table::Open(path, true);
+    ASSERT_GE(int64_t(t->RecordCount()), reported + 1) << "a reported post is missing";
+    ASSERT_LE(int64_t(t->RecordCount()), reported + 2) << "more records than were posted";
+    for (uint32_t i = 0; i < t->RecordCount(); ++i) ExpectRecord(*t, i, i);
+    // The table takes new records after the crash, also in memo blocks left over by it.
+    auto r = t->NewRecord();
+    Fill(*t, r, t->RecordCount());
+    t->Append(r);
+    ExpectRecord(*t, t->RecordCount() - 1, t->RecordCount() - 1);
+  }
+}
+
+TEST(DbfCrash, KilledEditorLeavesTheOldOrTheNewRecord) {
+  TempDir dir;
+  auto path = dir / "crash.dbf";
+  Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}, {"NOTE", 'B'}});
+  {
+    auto t = Table::Open(path, true);
+    auto r = t->NewRecord();
+    Fill(*t, r, 0);
+    t->Append(r);
+  }
+  std::mt19937 rng(11);
+  for (int round = 0; round < 10; ++round) {
+    int64_t reported = RunAndKill(path, Mode::Update, 3 + int(rng() % 20), rng() % 3000);
+    auto t = Table::Open(path, false);
+    ASSERT_EQ(t->RecordCount(), 1u);
+    const uint8_t* rec = t->ReadRecord(0);
+    Value num = t->GetValue(rec, 1, 0);
+    ASSERT_TRUE(num == Value(reported) || num == Value(reported + 1)) << "record holds neither the old nor the new post";
+    ExpectRecord(*t, 0, std::get<int64_t>(num));
+  }
+}
