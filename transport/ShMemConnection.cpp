@@ -2,6 +2,7 @@
 #include "transport/FFLLProtShMem.h"
 
 #include "pack/CommsException.h"
+#include "transport/ShMemCopy.h"
 #include "win/Windows.h"
 
 #include <atomic>
@@ -96,9 +97,13 @@ void TffShMemConnection::Send(const void* Data, int Len) {
     throw;
   }
   FAlive = Empty;
-  if (FinishBusy()) return;
+  // A drop asked for during the wait: nothing more is sent on this connection.
+  if (FDropPending) {
+    FinishBusy();
+    return;
+  }
   if (!Empty) return;
-  std::memcpy(FOutSlot + 4, Data, static_cast<std::size_t>(Len));
+  ShMemCopy(FOutSlot + 4, Data, static_cast<std::size_t>(Len));
   Owner()->TransformPacket(FOutSlot + 4, Len);
   StoreLength(FOutSlot, static_cast<std::uint32_t>(Len));
   FServerEvent->Signal();
