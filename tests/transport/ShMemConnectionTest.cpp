@@ -278,11 +278,15 @@ TEST_F(ShMemConnectionTest, ADropWhileTheSendWaitsEndsTheWaitAndThenTheConnectio
 TEST_F(ShMemConnectionTest, AKeepAliveWhileTheSendWaitsIsDropped) {
   auto P1 = MakePacket(9, 40), P2 = MakePacket(10, 50);
   Send(P1);
-  Client.SetKeepAliveInterval(10);
-  SetTimer(Client.NotifyWnd(), 1, 10, nullptr);
-  Partner.Write("delayread 300");
+  // Keep-alives fall due half an interval after the connection began, well inside the wait.
+  Client.SetKeepAliveInterval(1000);
+  DWORD KeepAliveBefore = Conn->LastKeepAliveTick();
+  SetTimer(Client.NotifyWnd(), 1, 20, nullptr);
+  Partner.Write("delayread 1500");
   Send(P2);
   KillTimer(Client.NotifyWnd(), 1);
+  EXPECT_NE(Conn->LastKeepAliveTick(), KeepAliveBefore);
+  EXPECT_TRUE(Listed());
   EXPECT_EQ(Partner.ReadLine(), ExpectedRead({P1}));
   // Only the second packet followed: the keep-alives of the wait were not sent.
   EXPECT_EQ(LengthWord(Conn->FOutSlot), 50u);
