@@ -1,0 +1,240 @@
+// TObject, TPersistent and TComponent.
+#include "vcl/Classes.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------
+// TObject
+
+TObject::~TObject() = default;
+
+TClass TObject::StaticClass() {
+  static const TClassInfo Info("TObject", nullptr, nullptr, &DefineClassThunk<TObject>);
+  return &Info;
+}
+[[maybe_unused]] static const TClass ClassRegistration_TObject = TObject::StaticClass();
+
+TClass TObject::ClassType() const { return StaticClass(); }
+
+void TObject::DefinePublished(TClassDef<TObject>&) {}
+
+void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
+  if (!Obj) return;
+  Obj->BeforeDestruction();
+  void* storage = dynamic_cast<void*>(Obj);
+  Obj->~TObject();
+  ::operator delete(storage);
+}
+
+TPropBuilder& TPropBuilder::Type(PTypeInfo Info) {
+  if (Info && FProp.PropType && Info->Kind == FProp.PropType->Kind) FProp.PropType = Info;
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPersistent
+
+DEFINE_CLASS(TPersistent) {}
+
+void TPersistent::Assign(TPersistent* Source) {
+  if (Source)
+    Source->AssignTo(this);
+  else
+    AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent* Dest) { Dest->AssignError(this); }
+
+void TPersistent::AssignError(TPersistent* Source) {
+  String source = Source ? Source->ClassName() : String("nil");
+  throw EConvertError("Cannot assign a " + source + " to a " + ClassName());
+}
+
+String TPersistent::GetNamePath() {
+  String s = ClassName();
+  if (TPersistent* owner = GetOwner()) {
+    String path = owner->GetNamePath();
+    if (!path.empty()) s = path + "." + s;
+  }
+  return s;
+}
+
+void TPersistent::DefineProperties(TFiler*) {}
+
+// ---------------------------------------------------------------------------------------
+// TComponent
+
+DEFINE_CLASS(TComponent) {
+  Def.Property("Name", &TComponent::FName, &TComponent::SetName).Stored(false);
+  Def.Property("Tag", &TComponent::FTag, &TComponent::FTag).Default(0);
+}
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+void TComponent::BeforeDestruction() { Destroying(); }
+
+TComponent::~TComponent() {
+  Destroying();
+  // Each one removes itself from FFreeNotifies through RemoveFreeNotification, so walk a
+  // shrinking list from its end.
+  while (!FFreeNotifies.empty()) {
+    TComponent* c = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    c->RemoveFreeNotification(this);
+    c->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+TComponent* TComponent::Components(int Index) const {
+  if (Index < 0 || Index >= ComponentCount())
+    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  return FComponents[static_cast<std::size_t>(Index)];
+}
+
+int TComponent::ComponentIndex() const {
+  if (!FOwner) return -1;
+  auto& v = FOwner->FComponents;
+  auto it = std::find(v.begin(), v.end(), this);
+  return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
+
+TComponent* TComponent::FindComponent(std::string_view AName) const {
+  if (AName.empty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (SameText(c->FName, AName)) return c;
+  return nullptr;
+}
+
+void TComponent::SetName(const String& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.empty() && !IsValidIdent(NewName))
+    throw EComponentError("'" + NewName + "' is not a valid component name");
+  if (FOwner)
+    FOwner->ValidateRename(this, FName, NewName);
+  else
+    ValidateRename(nullptr, FName, NewName);
+  SetReference(false);
+  FName = NewName;
+  SetReference(true);
+}
+
+void TComponent::ValidateRename(TComponent* AComponent, const String& CurName,
+                                const String& NewName) {
+  if (AComponent && !SameText(CurName, NewName) && !NewName.empty()) {
+    TComponent* other = FindComponent(NewName);
+    if (other && other != AComponent)
+      throw EComponentError("A component named " + NewName + " already exists");
+  }
+}
+
+void TComponent::SetReference(bool Enable) {
+  if (!FOwner || FName.empty()) return;
+  if (const TFieldInfo* f = FindPublishedField(FOwner->ClassType(), FName)) {
+    if (!Enable) {
+      if (f->Get(FOwner) == this) f->Set(FOwner, nullptr);
+    } else if (InheritsFrom(f->FieldClass)) {
+      f->Set(FOwner, this);
+    }
+  }
+}
+
+void TComponent::Insert(TComponent* AComponent) {
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+}
+
+void TComponent::Remove(TComponent* AComponent) {
+  AComponent->FOwner = nullptr;
+  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+  if (it != FComponents.end()) FComponents.erase(it);
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent) return;
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  ValidateRename(AComponent, String(), AComponent->FName);
+  Insert(AComponent);
+  AComponent->SetReference(true);
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+  Notification(AComponent, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  if (!AComponent || AComponent->FOwner != this) return;
+  Notification(AComponent, opRemove);
+  AComponent->SetReference(false);
+  Remove(AComponent);
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* c = FComponents.back();
+    // A component that others watch tells its siblings through the owner; the rest leave
+    // quietly, as nobody can hold them but their owner.
+    if (c->FComponentState.Contains(csFreeNotification))
+      RemoveComponent(c);
+    else
+      Remove(c);
+    delete c;
+  }
+}
+
+void TComponent::Destroying() {
+  if (FComponentState.Contains(csDestroying)) return;
+  FComponentState.Include(csDestroying);
+  for (TComponent* c : FComponents) c->Destroying();
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  if (!FOwner || AComponent->FOwner != FOwner) {
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+      FFreeNotifies.push_back(AComponent);
+      AComponent->FreeNotification(this);
+    }
+  }
+  FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
+  if (it == FFreeNotifies.end()) return;
+  FFreeNotifies.erase(it);
+  AComponent->RemoveFreeNotification(this);
+}
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+  if (Value)
+    FComponentState.Include(csDesigning);
+  else
+    FComponentState.Exclude(csDesigning);
+  if (SetChildren)
+    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+}
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // Handlers may free or add components: walk from the end and re-clamp after each call.
+  int i = ComponentCount() - 1;
+  while (i >= 0) {
+    if (i < ComponentCount()) FComponents[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+    --i;
+    if (i >= ComponentCount()) i = ComponentCount() - 1;
+  }
+}
+
+void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  if (Root != this) return;
+  // A copy: a writer's callback must not see the list change under it.
+  std::vector<TComponent*> owned = FComponents;
+  for (TComponent* c : owned)
+    if (!c->HasParent()) Proc(c);
+}

@@ -1,0 +1,9 @@
+// Internal to the framework library: the palette hears when a class record goes away with
+// its module, so it never lists a class whose code is unloaded.
+#pragma once
+#include "vcl/TypInfo.h"
+
+namespace vcl_internal {
+void PaletteForgetClass(TClass AClass);
+void RegistryForgetModule(HMODULE Module);
+}
