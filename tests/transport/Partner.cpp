@@ -6,30 +6,46 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-TPartner::TPartner() {
+TPartner::TPartner() { Start(false, 0, 0, {}); }
+
+TPartner::TPartner(uid_t Uid, gid_t Gid, const std::vector<std::string>& Env) { Start(true, Uid, Gid, Env); }
+
+void TPartner::Start(bool SwitchAccount, uid_t Uid, gid_t Gid, const std::vector<std::string>& ExtraEnv) {
   int In[2], Out[2];
   if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, In[0], 0);
-  posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
+  std::vector<std::string> Extra = ExtraEnv;
+  std::vector<char*> Env;
+  for (char** E = environ; *E; ++E) {
+    bool Replaced = false;
+    for (const auto& X : Extra) Replaced = Replaced || std::strncmp(*E, X.c_str(), X.find('=') + 1) == 0;
+    if (!Replaced) Env.push_back(*E);
+  }
+  for (auto& X : Extra) Env.push_back(X.data());
+  Env.push_back(nullptr);
   char* Argv[] = {const_cast<char*>(SHMEM_PARTNER_PATH), nullptr};
-  int Rc = posix_spawn(&FPid, SHMEM_PARTNER_PATH, &Actions, nullptr, Argv, environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  FPid = fork();
+  if (FPid < 0) throw std::runtime_error("fork failed");
+  if (FPid == 0) {
+    dup2(In[0], 0);
+    dup2(Out[1], 1);
+    if (SwitchAccount && (setgroups(0, nullptr) != 0 || setgid(Gid) != 0 || setuid(Uid) != 0)) _exit(126);
+    execve(SHMEM_PARTNER_PATH, Argv, Env.data());
+    _exit(127);
+  }
   close(In[0]);
   close(Out[1]);
   FToChild = In[1];
   FFromChild = Out[0];
-  if (Rc != 0) throw std::runtime_error(std::string("cannot start the partner: ") + std::strerror(Rc));
   signal(SIGPIPE, SIG_IGN);
 }
 

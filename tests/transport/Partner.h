@@ -3,11 +3,15 @@
 #include "TestOwner.h"
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class TPartner {
 public:
   TPartner();
+  // Runs the partner under another account (the caller must be root), with environment
+  // variables set or replaced, each as "NAME=value".
+  TPartner(uid_t Uid, gid_t Gid, const std::vector<std::string>& Env);
   ~TPartner();
   TPartner(const TPartner&) = delete;
   TPartner& operator=(const TPartner&) = delete;
@@ -21,6 +25,7 @@ public:
   void Kill();
 
 private:
+  void Start(bool SwitchAccount, uid_t Uid, gid_t Gid, const std::vector<std::string>& Env);
   pid_t FPid = -1;
   int FToChild = -1;
   int FFromChild = -1;

@@ -1,3 +1,4 @@
+#include "Partner.h"
 #include "transport/FFLLProtShMem.h"
 #include "win/Windows.h"
 
@@ -5,8 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +135,33 @@ TEST_F(ServerAccountSetting, AKnownAccountIsAdmitted) {
     EXPECT_EQ(Code, -5);
     EXPECT_EQ(Text, "untouched");
   }
+}
+
+// The station shared on purpose by several accounts: the creator's objects admit the
+// server account of its setting and nobody else.
+TEST(SetObjectAccess, AdmitsTheServerAccountAndNoOtherAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "running partners under other accounts needs root";
+  char Dir[] = "/tmp/shmem-shared-station-XXXXXX";
+  ASSERT_NE(mkdtemp(Dir), nullptr);
+  ASSERT_EQ(chmod(Dir, 01777), 0);
+  const std::string Station = std::string("WINSTATION_DIR=") + Dir;
+  const uid_t Creator = 1, Server = 65534, Stranger = 4242;  // daemon, nobody, no account
+  {
+    TPartner Made(Creator, Creator, {Station, std::string(ShMemServerAccountVar) + "=nobody"});
+    ASSERT_EQ(Made.Ask("mkobj admitted"), "MADE 0 0");
+    TPartner MadeAlone(Creator, Creator, {Station, std::string(ShMemServerAccountVar) + "="});
+    ASSERT_EQ(MadeAlone.Ask("mkobj alone"), "MADE 0 0");
+
+    const std::string Denied = "OPENED " + std::to_string(ERROR_ACCESS_DENIED) + " " + std::to_string(ERROR_ACCESS_DENIED);
+    TPartner AsServer(Server, Server, {Station});
+    EXPECT_EQ(AsServer.Ask("openobj admitted"), "OPENED 0 0");
+    EXPECT_EQ(AsServer.Ask("openobj alone"), Denied);
+    TPartner AsStranger(Stranger, Stranger, {Station});
+    EXPECT_EQ(AsStranger.Ask("openobj admitted"), Denied);
+    TPartner AsCreator(Creator, Creator, {Station});
+    EXPECT_EQ(AsCreator.Ask("openobj alone"), "OPENED 0 0");
+  }
+  std::filesystem::remove_all(Dir);
 }
 
 TEST(SetObjectAccess, RefusedForAHandleThatIsNoObject) {

@@ -17,6 +17,8 @@
 //   delaydrop MS    sleeps MS, then ends its connection               -> DROPPED
 //   closewnd        destroys its notify window                        -> CLOSED
 //   msgs            the numbers of the two registered messages        -> MSGS <connect> <discover>
+//   mkobj NAME      creates a block of 4096 bytes and an event NAME   -> MADE <block error> <event error>
+//   openobj NAME    opens the block and the event NAME                -> OPENED <block error> <event error>
 //   quit
 #include "TestOwner.h"
 
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +56,8 @@ int main() {
   std::cout.setf(std::ios::unitbuf);
   std::unique_ptr<TTestOwner> Owner;
   TffShMemConnection* Conn = nullptr;
+  std::vector<std::unique_ptr<TSharedMem>> Blocks;
+  std::vector<std::unique_ptr<TEvent>> Events;
   std::string Line;
   while (std::getline(std::cin, Line)) {
     std::istringstream In(Line);
@@ -141,6 +146,18 @@ int main() {
       } else if (Cmd == "msgs") {
         std::cout << "MSGS " << RegisterWindowMessageA(ShMemConnectMsgName) << " "
                   << RegisterWindowMessageA(ShMemDiscoverMsgName) << "\n";
+      } else if (Cmd == "mkobj" || Cmd == "openobj") {
+        std::string Name;
+        In >> Name;
+        const bool Make = Cmd == "mkobj";
+        auto Block = std::make_unique<TSharedMem>(Name, 4096, Make);
+        auto Event = std::make_unique<TEvent>(Name + "-event", !Make);
+        std::cout << (Make ? "MADE " : "OPENED ") << Block->FLastError << " " << Event->FLastError << "\n";
+        if (Make) {
+          // Kept until the partner ends, so that others can try to open them.
+          Blocks.push_back(std::move(Block));
+          Events.push_back(std::move(Event));
+        }
       } else if (Cmd == "quit") {
         break;
       } else {
