@@ -1,0 +1,28 @@
+// The BMP file format: decoding every layout a framework bitmap may come in (1, 4, 8, 16, 24
+// and 32 bits, RLE4 and RLE8, bottom-up and top-down, core and info headers) and encoding
+// 1, 4, 8, 24 and 32 bits. Damaged or hostile data raises EInvalidGraphic; the decoder never
+// reads outside the data it is given and refuses sizes no surface may have.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vcl/Surface.h"
+
+namespace vcl {
+
+struct BmpImage {
+  Surface pixels;             // rows top to bottom
+  int bitCount = 24;          // as stored in the file
+  std::vector<Pixel> palette;  // the file's colour table (indexed formats)
+};
+
+BmpImage DecodeBmp(std::span<const std::uint8_t> data);
+
+// A file of `bitCount` bits (1, 4, 8, 24 or 32). Indexed formats use `palette` when it is
+// given (pixels take the nearest entry), else the image's own colours when they fit, else a
+// fixed palette of that depth.
+std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitCount,
+                                    std::span<const Pixel> palette = {});
+
+}  // namespace vcl
