@@ -66,8 +66,8 @@ TEST(TffBaseCommsProtocol, StartsWithItsModeAndPartAcks) {
 }
 
 TEST(TffBaseCommsProtocol, ConnectionsGetDistinctNonZeroIdentifiers) {
-  TRecordingProtocol P;
   std::vector<TffConnID> Freed;
+  TRecordingProtocol P;
   TffConnID A = P.Add(new TCountedConnection(&P, Freed));
   TffConnID B = P.Add(new TCountedConnection(&P, Freed));
   EXPECT_NE(A, 0u);
@@ -89,8 +89,8 @@ TEST(TffBaseCommsProtocol, DestructionFreesConnectionsLastToFirstWithoutDroppedE
 }
 
 TEST(TffBaseCommsProtocol, ReceiveStepRestoresThePacketAndHandsItOn) {
-  TRecordingProtocol P;
   std::vector<TffConnID> Freed;
+  TRecordingProtocol P;
   TffConnID ID = P.Add(new TCountedConnection(&P, Freed));
   std::vector<std::uint8_t> Got;
   TffConnID GotID = 0;
@@ -108,8 +108,8 @@ TEST(TffBaseCommsProtocol, ReceiveStepRestoresThePacketAndHandsItOn) {
 }
 
 TEST(TffBaseCommsProtocol, KeepAliveIsBookedAndNotHandedOn) {
-  TRecordingProtocol P;
   std::vector<TffConnID> Freed;
+  TRecordingProtocol P;
   TffConnID ID = P.Add(new TCountedConnection(&P, Freed));
   int Handed = 0;
   P.OnPacketReceived = [&](TffBaseCommsProtocol*, TffConnID, void*, int) { ++Handed; };
@@ -124,8 +124,8 @@ TEST(TffBaseCommsProtocol, KeepAliveIsBookedAndNotHandedOn) {
 }
 
 TEST(TffBaseCommsProtocol, KeepAliveCheckSendsToTheDueAndDropsTheSilent) {
-  TRecordingProtocol P;
   std::vector<TffConnID> Freed, DroppedEvents;
+  TRecordingProtocol P;
   P.OnConnectionDropped = [&](TffBaseCommsProtocol*, TffConnID ID) { DroppedEvents.push_back(ID); };
   TffConnID Quiet = P.Add(new TCountedConnection(&P, Freed));
   TffConnID Talking = P.Add(new TCountedConnection(&P, Freed));
