@@ -116,7 +116,7 @@ int main() {
         std::uint32_t Word = static_cast<std::uint32_t>(Len);
         std::size_t Bytes = std::min<std::size_t>(Word, ShMemMaxPacket);
         auto P = MakePacket(Word, Bytes);
-        std::memcpy(Conn->FOutSlot + 4, P.data(), Bytes);
+        if (Bytes > 0) std::memcpy(Conn->FOutSlot + 4, P.data(), Bytes);
         std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(Conn->FOutSlot))
             .store(Word, std::memory_order_release);
         PostMessageA(Conn->FPartnerWnd, DataReadyMsg, Owner->NotifyWnd(), 0);
