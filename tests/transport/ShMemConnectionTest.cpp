@@ -181,7 +181,7 @@ TEST_F(ShMemConnectionTest, ALengthTheSlotCannotCarryIsRefusedAndLeavesTheSlotAl
 }
 
 TEST_F(ShMemConnectionTest, PacketsArriveIntactAndInOrderInBothDirections) {
-  constexpr int Count = 2000;
+  constexpr int Count = 3000;
   std::mt19937 Rng(20261218);
   std::vector<std::vector<std::uint8_t>> Sent;
   for (int I = 0; I < Count; ++I) {
@@ -263,6 +263,19 @@ TEST_F(ShMemConnectionTest, APartnerThatDidNotTakeThePacketIsGivenUp) {
   EXPECT_FALSE(Listed());
   const std::string Me = std::to_string(Client.NotifyWnd());
   EXPECT_EQ(Partner.Ask("gone 300"), "GONE 2 " + Me + " " + Me);
+}
+
+TEST_F(ShMemConnectionTest, AWaitingSendSignalsTheEventsAgainAfterAThousandTicks) {
+  Send(MakePacket(13, 10));
+  Partner.Write("firstsig 20000");
+  Send(MakePacket(14, 10));
+  auto Answer = Words(Partner.ReadLine());
+  ASSERT_EQ(Answer.size(), 2u);
+  ASSERT_EQ(Answer[0], "SIGNAL");
+  // A thousand passes in which the tick count moved: at least about a second.
+  long long Ms = std::stoll(Answer[1]);
+  EXPECT_GE(Ms, 900);
+  EXPECT_NE(Ms, -1);
 }
 
 TEST_F(ShMemConnectionTest, ADropWhileTheSendWaitsEndsTheWaitAndThenTheConnection) {

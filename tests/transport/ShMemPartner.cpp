@@ -19,6 +19,8 @@
 //   msgs            the numbers of the two registered messages        -> MSGS <connect> <discover>
 //   mkobj NAME      creates a block of 4096 bytes and an event NAME   -> MADE <block error> <event error>
 //   openobj NAME    opens the block and the event NAME                -> OPENED <block error> <event error>
+//   firstsig MS     drains its "S" event, then waits up to MS for it to be signalled again,
+//                   without handling messages; then takes one packet  -> SIGNAL <ms until the signal or -1>
 //   quit
 #include "TestOwner.h"
 
@@ -158,6 +160,16 @@ int main() {
           Blocks.push_back(std::move(Block));
           Events.push_back(std::move(Event));
         }
+      } else if (Cmd == "firstsig") {
+        int Ms = 0;
+        In >> Ms;
+        while (WaitForSingleObject(Conn->FServerEvent->FHandle, 0) == WAIT_OBJECT_0) {
+        }
+        auto Start = Clock::now();
+        DWORD Rc = WaitForSingleObject(Conn->FServerEvent->FHandle, static_cast<DWORD>(Ms));
+        auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
+        PumpUntil(*Owner, Owner->Packets.size() + 1, 10000);
+        std::cout << "SIGNAL " << (Rc == WAIT_OBJECT_0 ? static_cast<long long>(Took) : -1) << "\n";
       } else if (Cmd == "quit") {
         break;
       } else {
