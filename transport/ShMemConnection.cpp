@@ -81,6 +81,8 @@ void TffShMemConnection::Send(const void* Data, int Len) {
     throw EffCommsException("Shared Mem Protocol - packet of " + std::to_string(Len) +
                             " bytes exceeds the maximum of " + std::to_string(ShMemMaxPacket));
   if (!FSharedMem->IsValid() || !IsWindow(FPartnerWnd)) return;
+  // Already on its way out: the drop runs once the code busy with it has returned.
+  if (FDropPending) return;
   if (!FAlive) {
     // The partner did not take the previous packet: give up on it.
     if (IsWindow(FPartnerWnd)) PostMessageA(FPartnerWnd, PartnerGoneMsg, FOwnWnd, 0);
