@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "vcl/RegistryInternal.h"
+
 // ---------------------------------------------------------------------------------------
 // TObject
 
@@ -69,7 +71,15 @@ DEFINE_CLASS(TComponent) {
   Def.Property("Tag", &TComponent::FTag, &TComponent::FTag).Default(0);
 }
 
+namespace vcl_internal {
+thread_local bool GConstructingForRead = false;
+}
+
 TComponent::TComponent(TComponent* AOwner) {
+  if (vcl_internal::GConstructingForRead) {
+    vcl_internal::GConstructingForRead = false;  // not for what its constructor creates
+    FComponentState.Include(csLoading);
+  }
   if (AOwner) AOwner->InsertComponent(this);
 }
 

@@ -1,0 +1,35 @@
+# vcl_add_resources(<target> <TYPE> <NAME> <file> [<TYPE> <NAME> <file> ...])
+# Compiles each file into <target> as a named resource of the module (TYPE: BITMAP, ICON,
+# RCDATA), registered while the module loads; see vcl/Resources.h.
+function(vcl_add_resources target)
+  set(args ${ARGN})
+  list(LENGTH args n)
+  math(EXPR rem "${n} % 3")
+  if(NOT rem EQUAL 0)
+    message(FATAL_ERROR "vcl_add_resources: arguments come in TYPE NAME FILE triples")
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(inputs)
+  set(files)
+  set(i 0)
+  while(i LESS n)
+    list(GET args ${i} type)
+    math(EXPR j "${i} + 1")
+    list(GET args ${j} name)
+    math(EXPR j "${i} + 2")
+    list(GET args ${j} file)
+    if(NOT IS_ABSOLUTE ${file})
+      set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endif()
+    list(APPEND inputs ${type} ${name} ${file})
+    list(APPEND files ${file})
+    math(EXPR i "${i} + 3")
+  endwhile()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DINPUTS=${inputs}"
+            -P ${VCL_EMBED_SCRIPT}
+    DEPENDS ${VCL_EMBED_SCRIPT} ${files}
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+set(VCL_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake CACHE INTERNAL "")
