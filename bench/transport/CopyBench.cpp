@@ -13,12 +13,13 @@
 namespace {
 
 template <typename F>
-double MicrosPerCopy(F&& Copy) {
+double MicrosPerCopy(unsigned char* Dst, F&& Copy) {
   constexpr int Rounds = 3000;
   auto Start = std::chrono::steady_clock::now();
   for (int I = 0; I < Rounds; ++I) {
     Copy();
-    asm volatile("" ::: "memory");
+    // The copied bytes count as used, so the copy cannot be left out.
+    asm volatile("" : : "r"(Dst) : "memory");
   }
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - Start).count() / Rounds;
 }
@@ -34,8 +35,8 @@ int main() {
   std::printf("%-14s %10s %10s %8s\n", "source offset", "memcpy us", "slot us", "ratio");
   for (int Offset : {0, 8, 16, 64, 100, 2048}) {
     const unsigned char* From = Source + Offset;
-    double Lib = MicrosPerCopy([&] { std::memcpy(Packet, From, ShMemMaxPacket); });
-    double Own = MicrosPerCopy([&] { ShMemCopy(Packet, From, ShMemMaxPacket); });
+    double Lib = MicrosPerCopy(Packet, [&] { std::memcpy(Packet, From, ShMemMaxPacket); });
+    double Own = MicrosPerCopy(Packet, [&] { ShMemCopy(Packet, From, ShMemMaxPacket); });
     std::printf("%-14d %10.2f %10.2f %8.2f\n", Offset, Lib, Own, Own / Lib);
   }
   std::free(Source);
