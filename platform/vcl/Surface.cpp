@@ -1,6 +1,7 @@
 #include "vcl/Surface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace vcl {
@@ -33,7 +34,22 @@ void Surface::Fill(const RECT& r, Pixel p) {
   const int rr = std::min<LONG>(r.right, width_), b = std::min<LONG>(r.bottom, height_);
   if (l >= rr || t >= b) return;
   p &= 0xFFFFFFu;
-  for (int y = t; y < b; ++y) std::fill(Row(y) + l, Row(y) + rr, p);
+  // One row by value, the others copied from it: copying runs at memory speed, a 32-bit fill
+  // loop often does not.
+  Pixel* first = Row(t) + l;
+  const std::size_t n = static_cast<std::size_t>(rr - l);
+  std::fill(first, first + n, p);
+  if (l == 0 && rr == width_) {
+    // Whole rows are contiguous: double the filled part until it covers them all.
+    const std::size_t total = n * static_cast<std::size_t>(b - t);
+    for (std::size_t done = n; done < total;) {
+      const std::size_t chunk = std::min(done, total - done);
+      std::memcpy(first + done, first, chunk * sizeof(Pixel));
+      done += chunk;
+    }
+    return;
+  }
+  for (int y = t + 1; y < b; ++y) std::memcpy(Row(y) + l, first, n * sizeof(Pixel));
 }
 
 }  // namespace vcl

@@ -309,3 +309,18 @@ int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u3
 }
 
 }  // namespace vcl
+
+// fontconfig leaks the patterns of <rejectfont> rules (Debian's 70-no-bitmaps.conf has one)
+// while it loads its configuration; that is no leak of ours, so leak checks skip it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VCL_LSAN_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VCL_LSAN_HOOK 1
+#endif
+#endif
+#ifdef VCL_LSAN_HOOK
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
