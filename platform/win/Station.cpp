@@ -130,6 +130,10 @@ TStation* OpenStation() {
   s->ObjLockFd = open(s->Path("o/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
   s->AtomFd = open(s->Path("atoms").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
   s->SendFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // The umask must not narrow files every account of a shared station writes.
+  struct stat own{};
+  for (int fd : {s->ObjLockFd, s->AtomFd})
+    if (fd >= 0 && fstat(fd, &own) == 0 && own.st_uid == geteuid()) fchmod(fd, pub);
   if (s->ObjLockFd < 0 || s->AtomFd < 0 || s->SendFd < 0) {
     SetErrnoError();
     if (s->ObjLockFd >= 0) close(s->ObjLockFd);

@@ -1,0 +1,146 @@
+// Security of named objects: owner-only on creation, and a second account admitted by the
+// two-entry access list while others are denied.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestSupport.h"
+
+using namespace wintest;
+
+TEST(Security, NewObjectsAreOwnerOnly) {
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Mowner");
+  HANDLE e = CreateEventA(nullptr, FALSE, TRUE, "Eowner");
+  ASSERT_TRUE(m && e);
+  for (const char* n : {"Mowner", "Eowner"}) {
+    struct stat st{};
+    ASSERT_EQ(stat((StationDir() + "/o/" + n).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << n;
+    EXPECT_EQ(st.st_uid, geteuid());
+  }
+  CloseHandle(m);
+  CloseHandle(e);
+}
+
+TEST(Security, DescriptorBuildingChecksItsInput) {
+  HANDLE tok = 0;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &tok));
+  DWORD need = 0;
+  EXPECT_FALSE(GetTokenInformation(tok, TokenUser, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetTokenInformation(tok, TokenUser, buf.data(), need, &need));
+  PSID self = reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid;
+  EXPECT_TRUE(IsValidSid(self));
+  CloseHandle(tok);
+
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD cb = sizeof sid;
+  char dom[64];
+  DWORD cd = sizeof dom;
+  SID_NAME_USE use;
+  passwd* pw = getpwuid(geteuid());
+  ASSERT_NE(pw, nullptr);
+  ASSERT_TRUE(LookupAccountNameA(nullptr, pw->pw_name, sid, &cb, dom, &cd, &use));
+  EXPECT_TRUE(EqualSid(sid, self));
+  cb = sizeof sid;
+  cd = sizeof dom;
+  EXPECT_FALSE(LookupAccountNameA(nullptr, "no-such-account-here", sid, &cb, dom, &cd, &use));
+  EXPECT_EQ(GetLastError(), ERROR_NONE_MAPPED);
+
+  alignas(8) BYTE aclBuf[64];
+  auto* acl = reinterpret_cast<PACL>(aclBuf);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof(ACL) + 8, ACL_REVISION));
+  EXPECT_FALSE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, self));  // does not fit
+  EXPECT_EQ(GetLastError(), ERROR_ALLOTTED_SPACE_EXCEEDED);
+  SECURITY_DESCRIPTOR sd;
+  EXPECT_FALSE(InitializeSecurityDescriptor(&sd, 2));
+  ASSERT_TRUE(InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
+  acl->AceCount = 3;  // claims entries it does not hold
+  SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Mbadacl");
+  EXPECT_FALSE(SetKernelObjectSecurity(m, DACL_SECURITY_INFORMATION, &sd));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ACL);
+  CloseHandle(m);
+  OSVERSIONINFOA v;
+  ASSERT_TRUE(GetVersionExA(&v));
+  EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_NT);
+}
+
+namespace {
+
+// A throw-away account, removed again when the test ends.
+struct TAccount {
+  std::string Name = "ritest" + std::to_string(getpid());
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  bool Made = false;
+  TAccount() {
+    std::string cmd = "useradd -M -N -s /usr/sbin/nologin " + Name + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return;
+    if (passwd* pw = getpwnam(Name.c_str())) {
+      Uid = pw->pw_uid;
+      Gid = pw->pw_gid;
+      Made = true;
+    }
+  }
+  ~TAccount() {
+    if (Made) std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
+  }
+};
+
+}  // namespace
+
+TEST(Security, SecondAccountIsAdmittedOnlyWhereTheListNamesIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to create a throw-away account";
+  TAccount acct;
+  if (!acct.Made) GTEST_SKIP() << "useradd is not available";
+  // A station shared on purpose, and copies of the helper the other account can run.
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/winshared-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path root = tmpl;
+  chmod(root.c_str(), 0755);
+  fs::path station = root / "station";
+  fs::create_directory(station);
+  chmod(station.c_str(), 01777);
+  fs::copy_file(HelperPath(), root / "helper");
+  fs::copy_file(WIN_LIBRARY, root / fs::path(WIN_LIBRARY).filename());
+  chmod((root / "helper").c_str(), 0755);
+  chmod((root / fs::path(WIN_LIBRARY).filename()).c_str(), 0755);
+
+  TChild::TOptions opt;
+  opt.Env["WINSTATION_DIR"] = station.string();
+  TChild creator({"secure", acct.Name}, opt);
+  ASSERT_EQ(creator.ReadLine(), "ready 1 0");
+
+  TChild::TOptions as = opt;
+  as.Program = (root / "helper").string();
+  as.Env["LD_LIBRARY_PATH"] = root.string();
+  as.SwitchUser = true;
+  as.Uid = acct.Uid;
+  as.Gid = acct.Gid;
+  struct {
+    const char* Kind;
+    const char* Name;
+    const char* Expect;
+  } cases[] = {
+      {"mapping", "Madmitted", "1 0 0"},
+      {"event", "Eadmitted", "1 0"},
+      {"mapping", "Mprivate", "0 5 -1"},
+      {"event", "Eprivate", "0 5"},
+  };
+  for (const auto& c : cases) {
+    TChild other({"open", c.Kind, c.Name}, as);
+    EXPECT_EQ(other.ReadLine(), c.Expect) << c.Name;
+  }
+  creator.WriteLine("close");
+  creator.Wait();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
