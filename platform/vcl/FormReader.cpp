@@ -511,8 +511,10 @@ void TReaderImpl::ReadValue(TObject* Instance, const TPropInfo* Prop, TPos NameP
       if (FParser.Token() == TToken::Integer) {
         v = ToInteger();
       } else if (FParser.Token() == TToken::Ident) {
+        // A name of the type (clBtnFace), or a number the integer conversion accepts
+        // although it reads like a name (xFF).
         Integer iv = 0;
-        if (!FindIdentToInt(type, FParser.Text(), iv)) invalid();
+        if (!FindIdentToInt(type, FParser.Text(), iv) && !TryStrToInt(FParser.Text(), iv)) invalid();
         v = iv;
       } else {
         invalid();

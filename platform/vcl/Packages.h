@@ -6,6 +6,8 @@
 //     {"XelRowsc", nullptr, nullptr, &Register},   // name, initialisation, finalisation, Register
 //   };
 //   DEFINE_PACKAGE(Units, "XEL-ROWSCOPE", pfRunDesign)
+//   (or DEFINE_PACKAGE_REQUIRES(Units, Requires, "XEL-ROWSCOPE", pfRunDesign) with
+//    static const char* const Requires[] = {"vcl50", "Vcldb50"};)
 //
 // LoadPackage opens it (its classes register themselves while it loads), runs the
 // initialisation of its units in order through its `Initialize` entry, then every unit's
@@ -36,12 +38,20 @@ struct TPackageInfoTable {
   const char* Description;
   const TPackageUnit* Units;
   int UnitCount;
+  const char* const* Requires = nullptr;  // run-time packages it was built against
+  int RequiresCount = 0;
 };
 
 #define DEFINE_PACKAGE(UnitArray, DescriptionText, PackageFlags)                          \
+  DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, nullptr, 0)
+// The same with the names of the required run-time packages (an array of const char*).
+#define DEFINE_PACKAGE_REQUIRES(UnitArray, RequiresArray, DescriptionText, PackageFlags)     \
+  DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresArray,             \
+                      static_cast<int>(sizeof(RequiresArray) / sizeof(RequiresArray[0])))
+#define DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresPtr, RequiresN) \
   static const TPackageInfoTable PackageInfoTable_ = {                                    \
       PackageFlags, DescriptionText, UnitArray,                                           \
-      static_cast<int>(sizeof(UnitArray) / sizeof(UnitArray[0]))};                        \
+      static_cast<int>(sizeof(UnitArray) / sizeof(UnitArray[0])), RequiresPtr, RequiresN}; \
   extern "C" __attribute__((visibility("default"))) const TPackageInfoTable*              \
   GetPackageInfoTable() {                                                                 \
     return &PackageInfoTable_;                                                            \

@@ -30,6 +30,12 @@ TEST(Packages, LoadRegistersOnThePaletteAndUnloadTakesItAway) {
   ASSERT_NE(module, 0u);
   EXPECT_EQ(PackageTrace, (std::vector<String>{"initialization", "register"}));
   EXPECT_EQ(GetPackageDescription(module), "TEST WIDGETS");
+  const TPackageInfoTable* info = GetPackageInfo(module);
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->UnitCount, 1);
+  EXPECT_STREQ(info->Units[0].Name, "PackageWidgets");
+  ASSERT_EQ(info->RequiresCount, 1);
+  EXPECT_STREQ(info->Requires[0], "platform_vcl");
 
   std::vector<TComponentClass> samples = GetPaletteClasses("samples");
   ASSERT_EQ(samples.size(), 1u);

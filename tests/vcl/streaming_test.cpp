@@ -340,6 +340,21 @@ TEST(FormReader, BindsEventsByMethodNameWithoutRegardToCase) {
   EXPECT_NE(text.find("OnEdit = WidgetEdit\n"), String::npos);
 }
 
+TEST(FormReader, IntegersFollowTheIntegerConversion) {
+  struct TCase {
+    const char* Value;
+    Integer Expected;
+  };
+  const TCase cases[] = {{"147", 147}, {"-11", -11}, {"+5", 5}, {"$0000FF", 255}, {"0x10", 16},
+                         {"xFF", 255}, {"$FFFFFFFF", -1}, {"-2147483648", INT32_MIN}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    TStreamForm form(nullptr);
+    ReadComponentResText(String("object F: TStreamForm\n  Tag = ") + c.Value + "\nend\n", &form);
+    EXPECT_EQ(form.Tag(), c.Expected);
+  }
+}
+
 TEST(FormReader, CreatesTheRootFromTheClassRegistryWhenNoInstanceIsGiven) {
   TComponent owner(nullptr);
   TComponent* root = ReadComponentResText("object Form7: TStreamForm\n  Caption = 'x' + \n 'y'\nend", nullptr, &owner);

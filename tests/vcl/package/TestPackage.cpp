@@ -38,4 +38,5 @@ const TVersionResource Version({1, 0, 0, 0}, {1, 0, 0, 0},
 
 }  // namespace
 
-DEFINE_PACKAGE(Units, "TEST WIDGETS", pfRunDesign)
+static const char* const Requires[] = {"platform_vcl"};
+DEFINE_PACKAGE_REQUIRES(Units, Requires, "TEST WIDGETS", pfRunDesign)
