@@ -335,6 +335,18 @@ TEST_F(ShMemConnectionTest, FaultyLengthsFromTheWriterAreDroppedAndTheSlotCleare
   EXPECT_EQ(Client.Packets.back(), MakePacket(12, 20));
 }
 
+TEST_F(ShMemConnectionTest, AFailingReceiveStepLeavesThePacketInTheSlot) {
+  Client.OnPacketReceived = [](TffBaseCommsProtocol*, TffConnID, void*, int) {
+    throw EffCommsException("engine refused the packet");
+  };
+  ASSERT_EQ(Partner.Ask("send 10 15"), "SENT");
+  PumpUntil(Client, [&] { return Client.DataReadyCount == 1; });
+  ASSERT_EQ(Client.DataReadyCount, 1);
+  EXPECT_EQ(LengthWord(Conn->FInSlot), 10u);
+  EXPECT_EQ(Partner.Ask("slot"), "SLOT 10");
+  EXPECT_TRUE(Listed());
+}
+
 TEST(ShMemConnectionCreate, ObjectsThatCannotBeHadRaiseAndAKnownPartnerHearsTheGoodbye) {
   struct TCase {
     const char* What;
