@@ -219,6 +219,7 @@ HWND InjectMouse(HWND topLevel, UINT message, int x, int y, int wheelDelta) {
   if (!tw) return 0;
   DWORD now = GetTickCount();
   if (down) {
+    std::lock_guard<std::mutex> g(gInputMutex);
     bool dbl = tw->Class && (tw->Class->Info.style & CS_DBLCLKS) && gLastPress.Hwnd == target &&
                gLastPress.Message == message && now - gLastPress.Time <= GetDoubleClickTime() &&
                std::abs(gLastPress.Pt.x - screen.x) <= 2 && std::abs(gLastPress.Pt.y - screen.y) <= 2;
