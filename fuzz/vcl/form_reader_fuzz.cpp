@@ -13,9 +13,15 @@ using TFuzzModes = TSetOf<TFuzzMode>;
 class TFuzzPart : public TPersistent {
   DECLARE_CLASS(TFuzzPart, TPersistent)
 public:
+  void DefineProperties(TFiler* Filer) override {
+    Filer->DefineProperty(
+        "Data", [this](TReader& Reader) { FData = Reader.ReadBinary(); },
+        [this](TWriter& Writer) { Writer.WriteBinary(FData); }, !FData.empty());
+  }
   String FText;
   Integer FSize = 8;
   TFuzzModes FModes;
+  std::vector<std::uint8_t> FData;
 };
 DEFINE_CLASS(TFuzzPart) {
   Def.Property("Text", &TFuzzPart::FText, &TFuzzPart::FText);

@@ -356,7 +356,9 @@ public:
 
   // Called by the framework: AComponent was inserted into or removed from the owner of
   // this component (the base passes it on to all owned components), or it is being freed
-  // and this component asked for free notification.
+  // and this component asked for free notification. opInsert comes from AComponent's
+  // TComponent constructor and opRemove from its TComponent destructor, so at that moment
+  // AComponent is only a TComponent: compare the pointer, call nothing of its class.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // Called once after the whole form resource has been read; the base clears csLoading.
   virtual void Loaded();

@@ -18,7 +18,7 @@ constexpr int MaxPathDepth = 32;
 // ---------------------------------------------------------------------------------------
 // Tokens
 
-enum class TToken { Eof, Ident, String, Integer, Symbol };
+enum class TToken { Eof, Ident, String, Integer, Symbol, Binary };
 
 struct TPos {
   int Line = 1;
@@ -56,6 +56,7 @@ public:
       case TToken::String: return "string";
       case TToken::Integer: return "number " + FTokenText;
       case TToken::Symbol: return String("'") + FSymbol + "'";
+      case TToken::Binary: return "binary data";
     }
     return "token";
   }
@@ -73,6 +74,8 @@ public:
       ReadIdent();
     } else if (c == '\'' || c == '#') {
       ReadString();
+    } else if (c == '{') {
+      ReadBinaryToken();
     } else if (IsDigit(c) || c == '$' ||
                ((c == '-' || c == '+') && FOffset + 1 < FText.size() &&
                 (IsDigit(FText[FOffset + 1]) || FText[FOffset + 1] == '$'))) {
@@ -177,6 +180,29 @@ private:
     }
     FToken = TToken::String;
   }
+  void ReadBinaryToken() {
+    // { hex digits }: pairs of digits, blanks and line breaks anywhere between pairs.
+    Advance();
+    while (true) {
+      SkipBlanks();
+      if (AtEnd()) Error("'}' expected but end of file found");
+      if (Peek() == '}') {
+        Advance();
+        break;
+      }
+      TPos at = FPos;
+      int hi = HexValue(Peek());
+      Advance();
+      int lo = AtEnd() ? -1 : HexValue(Peek());
+      if (hi < 0 || lo < 0) {
+        FTokenPos = at;
+        Error("Invalid binary value");
+      }
+      Advance();
+      FTokenText += static_cast<char>(hi * 16 + lo);
+    }
+    FToken = TToken::Binary;
+  }
   static int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -266,6 +292,12 @@ public:
     return FParser.IsSymbol(')');
   }
   void ReadListEnd() override { FParser.ExpectSymbol(')'); }
+  std::vector<std::uint8_t> ReadBinary() override {
+    if (FParser.Token() != TToken::Binary) FParser.Error("Binary data expected but " + FParser.Describe() + " found");
+    std::vector<std::uint8_t> data(FParser.Text().begin(), FParser.Text().end());
+    FParser.Next();
+    return data;
+  }
   [[noreturn]] void Error(const String& Message) override {
     TPos p = FParser.Pos();
     throw EReadError(Message, p.Line, p.Column);

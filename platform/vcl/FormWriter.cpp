@@ -64,6 +64,20 @@ public:
     if (FListDepth > 0) --FListDepth;
   }
 
+  void WriteBinary(std::span<const std::uint8_t> Data) override {
+    static const char hex[] = "0123456789ABCDEF";
+    FOut += '{';
+    for (std::size_t i = 0; i < Data.size(); ++i) {
+      if (i % 32 == 0) {
+        FOut += '\n';
+        Indent(FIndent + 2 + FListDepth);
+      }
+      FOut += hex[Data[i] >> 4];
+      FOut += hex[Data[i] & 15];
+    }
+    FOut += '}';
+  }
+
 private:
   void Value_(const String& Text) {
     if (FListDepth > 0) {

@@ -134,3 +134,8 @@ std::vector<TComponentClass> GetPaletteClasses(std::string_view Page) {
     if (SameText(e.Page, Page)) classes.push_back(e.Class);
   return classes;
 }
+
+bool GetComponentGlyph(TComponentClass AClass, std::vector<std::uint8_t>& Bitmap) {
+  if (!AClass) return false;
+  return FindResourceData(FindClassHInstance(AClass), rtBitmap, UpperCase(AClass->ClassName()), Bitmap);
+}

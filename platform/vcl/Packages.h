@@ -83,3 +83,6 @@ struct TPaletteEntry {
 std::vector<TPaletteEntry> GetPalette();
 std::vector<String> GetPalettePages();
 std::vector<TComponentClass> GetPaletteClasses(std::string_view Page);  // case-insensitive
+// The palette glyph of a class: the bitmap resource named after the class in capitals in the
+// module that defines the class (BMP file bytes); false when it has none.
+bool GetComponentGlyph(TComponentClass AClass, std::vector<std::uint8_t>& Bitmap);

@@ -11,6 +11,10 @@
 //         'one'
 //         'two')
 //     end
+//     object Image1: TImage
+//       Picture.Data = {
+//         07544269746D6170}
+//     end
 //   end
 //
 // Reading creates the components (owned by the root), sets their properties in the order
@@ -20,7 +24,9 @@
 // say. Malformed text raises EParserError / EReadError with its line and column.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "vcl/Classes.h"
 
@@ -42,6 +48,8 @@ public:
   virtual void ReadListBegin() = 0;
   virtual bool EndOfList() = 0;
   virtual void ReadListEnd() = 0;
+  // Binary data written as { hexadecimal digits }, line breaks allowed (Picture.Data ...).
+  virtual std::vector<std::uint8_t> ReadBinary() = 0;
   // Raises EReadError at the current position of the text.
   [[noreturn]] virtual void Error(const String& Message) = 0;
 };
@@ -54,4 +62,5 @@ public:
   virtual void WriteIdent(std::string_view Ident) = 0;
   virtual void WriteListBegin() = 0;
   virtual void WriteListEnd() = 0;
+  virtual void WriteBinary(std::span<const std::uint8_t> Data) = 0;
 };

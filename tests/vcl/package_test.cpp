@@ -62,6 +62,10 @@ TEST(Packages, LoadRegistersOnThePaletteAndUnloadTakesItAway) {
   EXPECT_EQ(glyph, expected);
   ASSERT_GE(glyph.size(), 2u);
   EXPECT_EQ(glyph[0], 'B');
+  std::vector<std::uint8_t> paletteGlyph;
+  ASSERT_TRUE(GetComponentGlyph(cls, paletteGlyph));
+  EXPECT_EQ(paletteGlyph, expected);
+  EXPECT_FALSE(GetComponentGlyph(TComponent::StaticClass(), paletteGlyph));
   EXPECT_EQ(LoadResourceString(module, "DESCRIPTION"), "TEST WIDGETS");
   TModuleVersionInfo version;
   ASSERT_TRUE(GetModuleVersionInfo(module, version));

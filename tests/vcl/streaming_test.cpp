@@ -158,6 +158,19 @@ void TStreamAttr::SetColor(TTestColor Value) { FWidget->FAttrColor = Value; }
 TStreamFont* TStreamAttr::GetFont() const { return FWidget->FAttrFont; }
 void TStreamAttr::SetFont(TStreamFont* Value) { FWidget->FAttrFont->Assign(Value); }
 
+// Data that is no published property: stored through DefineProperties as binary.
+class TStreamBlob : public TPersistent {
+  DECLARE_CLASS(TStreamBlob, TPersistent)
+public:
+  void DefineProperties(TFiler* Filer) override {
+    Filer->DefineProperty(
+        "Data", [this](TReader& Reader) { Bytes = Reader.ReadBinary(); },
+        [this](TWriter& Writer) { Writer.WriteBinary(Bytes); }, !Bytes.empty());
+  }
+  std::vector<std::uint8_t> Bytes;
+};
+DEFINE_CLASS(TStreamBlob) {}
+
 class TStreamForm : public TComponent {
   DECLARE_CLASS(TStreamForm, TComponent)
 public:
@@ -173,7 +186,9 @@ public:
   void WidgetEdit(TObject*, const String& Text, bool& Error) { Error = Text != "ok"; }
   void BadSignature(TObject*, Integer) {}
 
+  TStreamBlob* GetBlob() { return &Blob; }
   String FCaption;
+  TStreamBlob Blob;
   TStreamWidget* Widget1 = nullptr;
   TStreamWidget* Widget2 = nullptr;
   int Clicks = 0;
@@ -181,6 +196,7 @@ public:
 };
 DEFINE_CLASS(TStreamForm) {
   Def.Property("Caption", &TStreamForm::FCaption, &TStreamForm::FCaption);
+  Def.Property("Blob", &TStreamForm::GetBlob);
   Def.Field("Widget1", &TStreamForm::Widget1);
   Def.Field("Widget2", &TStreamForm::Widget2);
   Def.Method("Widget1Click", &TStreamForm::Widget1Click);
@@ -377,6 +393,27 @@ TEST(FormReader, StringsKeepEveryByte) {
   TStreamForm wide(nullptr);
   ReadComponentResText("object F: TStreamForm\n Caption = #$20AC'1'#0\nend", &wide);
   EXPECT_EQ(wide.FCaption, String("\xE2\x82\xAC" "1") + '\0');
+}
+
+TEST(FormReader, BinaryDataOfDefinedProperties) {
+  TStreamForm form(nullptr);
+  form.SetName("F");
+  for (int i = 0; i < 40; ++i) form.Blob.Bytes.push_back(static_cast<std::uint8_t>(i * 7));
+  String text = WriteComponentResText(&form);
+  EXPECT_NE(text.find("  Blob.Data = {\n    00070E15"), String::npos) << text;
+  TStreamForm back(nullptr);
+  ReadComponentResText(text, &back);
+  EXPECT_EQ(back.Blob.Bytes, form.Blob.Bytes);
+  TStreamForm bad(nullptr);
+  try {
+    ReadComponentResText("object F: TStreamForm\n  Blob.Data = {0A 0G}\nend\n", &bad);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Line(), 2);
+    EXPECT_EQ(e.Column(), 19);
+  }
+  EXPECT_THROW(ReadComponentResText("object F: TStreamForm\n  Blob.Data = {0A", &bad), EReadError);
+  EXPECT_THROW(ReadComponentResText("object F: TStreamForm\n  Caption = {0A}\nend", &bad), EReadError);
 }
 
 struct TBadCase {
