@@ -39,20 +39,19 @@ class Reader {
   std::span<const std::uint8_t> d_;
 };
 
+// One colour channel of a bit-field format, scaled to 8 bits. A mask with gaps is taken as
+// the number it spells, so no value can come out above 255.
 struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
-  int bits = 0;
   Channel() = default;
   explicit Channel(std::uint32_t m) : mask(m) {
-    if (!m) return;
-    shift = std::countr_zero(m);
-    bits = std::popcount(m >> shift);
+    if (m) shift = std::countr_zero(m);
   }
   std::uint32_t Extract(std::uint32_t v) const {
     if (!mask) return 0;
     const std::uint64_t x = (v & mask) >> shift;
-    const std::uint64_t max = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
+    const std::uint64_t max = mask >> shift;
     return static_cast<std::uint32_t>((x * 255 + max / 2) / max);
   }
 };

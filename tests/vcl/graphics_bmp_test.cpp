@@ -120,6 +120,12 @@ TEST(GraphicsBmp, HandMadeLayouts) {
   Put32(masks, 0x0000FF00);
   Put32(masks, 0x00FF0000);
   const Bytes bf32 = {0x11, 0x22, 0x33, 0x00};
+  // Masks with gaps spell numbers whose largest value is full intensity.
+  Bytes gapped;
+  Put32(gapped, 0xF0F00000);
+  Put32(gapped, 0x000F0F00);
+  Put32(gapped, 0x000000EE);
+  const Bytes full = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
   // A core (12-byte) header with a three-byte colour table, 1 bit, 3 x 1.
   Bytes core{'B', 'M'};
   Put32(core, 0);
@@ -139,6 +145,7 @@ TEST(GraphicsBmp, HandMadeLayouts) {
       {"rle4", MakeBmp(5, 1, 4, 2, kPal4, rle4), {{0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00}}},
       {"rgb555", MakeBmp(2, 1, 16, 0, {}, rgb555), {{0xFF0000, 0x0000FF}}},
       {"bitfields32", MakeBmp(1, 1, 32, 3, {}, bf32, masks), {{0x112233}}},
+      {"bitfields with gaps", MakeBmp(2, 1, 32, 3, {}, full, gapped), {{0xFFFFFF, 0x000000}}},
       {"core header", core, {{0xFFFFFF, 0xFF0000, 0xFFFFFF}}},
   };
   for (const Case& c : cases) {
