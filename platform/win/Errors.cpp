@@ -32,6 +32,7 @@ constexpr TErrorText kTexts[] = {
     {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
     {ERROR_INVALID_ADDRESS, "Attempt to access invalid address."},
     {ERROR_MAPPED_ALIGNMENT, "The base address or the file offset specified does not have the proper alignment."},
+    {ERROR_MESSAGE_SYNC_ONLY, "The message can be used only with synchronous operations."},
     {ERROR_INVALID_FLAGS, "Invalid flags."},
     {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
     {ERROR_INVALID_ACL, "The access control list (ACL) structure is invalid."},

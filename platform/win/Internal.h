@@ -82,7 +82,8 @@ struct TPacket {
   std::int64_t Result = 0;
   std::uint32_t Failed = 0;
   char ReplyQueue[44] = {};
-  std::uint32_t Pad[6] = {};
+  std::uint32_t SenderPid = 0;
+  std::uint32_t Pad[5] = {};
 };
 static_assert(sizeof(TPacket) == 128);
 
@@ -106,6 +107,7 @@ struct TRing {
   int Fd = -1;
   TRingHeader* Header = nullptr;
   TPacket* Slots = nullptr;
+  std::uint32_t Cap = 0;  // as found when mapped: a peer cannot widen it later
   std::size_t MapSize = 0;
   std::string BellPath;
   ~TRing();
@@ -277,6 +279,10 @@ std::shared_ptr<TObject> FindHandle(HANDLE h);
 // ---- keyboard state -------------------------------------------------------------------
 void NoteKeyMessageRetrieved(const MSG& m);
 char TranslateKey(int vk);
+
+// System messages whose parameters point into the sender's memory: they cannot be posted,
+// nor sent from another process.
+bool CarriesPointers(UINT msg);
 
 // ---- fork -----------------------------------------------------------------------------
 // Drops everything a forked child must not share with its parent (locks, queues, handles).

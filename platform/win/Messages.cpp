@@ -38,6 +38,10 @@ namespace win::detail {
 
 // Posts a ready message (time and point set) to one window of the station.
 BOOL PostTo(const MSG& m) {
+  if (CarriesPointers(m.message)) {
+    SetError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
   if (TWindow* w = FindLocal(m.hwnd)) {
     if (w->ThreadId == GetCurrentThreadId()) {
       w->Queue->PostLocal(m);
@@ -62,6 +66,10 @@ BOOL PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 BOOL PostThreadMessageA(DWORD tid, UINT msg, WPARAM wp, LPARAM lp) {
   MSG m = Make(0, msg, wp, lp);
+  if (CarriesPointers(msg)) {
+    SetError(ERROR_MESSAGE_SYNC_ONLY);
+    return FALSE;
+  }
   if (tid == GetCurrentThreadId()) {
     TQueue* q = CurrentQueue();
     if (!q) return FALSE;
@@ -179,8 +187,16 @@ BOOL TranslateMessage(const MSG* m) {
 LRESULT DispatchMessageA(const MSG* m) {
   if (!m) return 0;
   if (m->message == WM_TIMER && m->lParam) {
-    reinterpret_cast<TIMERPROC>(m->lParam)(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
-    return 0;
+    // Only a procedure this thread set a timer with is called: the message itself may
+    // have been posted by anyone.
+    TQueue* q = ExistingQueue();
+    auto proc = reinterpret_cast<TIMERPROC>(m->lParam);
+    if (q && std::any_of(q->Timers.begin(), q->Timers.end(), [&](const TTimer& t) {
+          return t.Hwnd == m->hwnd && t.Id == m->wParam && t.Proc == proc;
+        })) {
+      proc(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
+      return 0;
+    }
   }
   if (!m->hwnd) return 0;
   TWindow* w = FindLocal(m->hwnd);

@@ -37,6 +37,18 @@ DWORD ClassBit(UINT msg) {
   return QS_POSTMESSAGE;
 }
 
+}  // namespace
+
+bool CarriesPointers(UINT msg) {
+  switch (msg) {
+    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_DRAWITEM:
+    case WM_MEASUREITEM: case WM_WINDOWPOSCHANGED: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
 bool InRange(UINT m, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (m >= lo && m <= hi); }
 
 bool WindowMatches(HWND filter, HWND h) {
@@ -119,6 +131,7 @@ void TQueue::Drain() {
   for (auto& p : got) {
     switch (p.Kind) {
       case TPacketKind::Post: {
+        if (CarriesPointers(p.Message)) break;  // only a faulty peer posts these
         MSG m;
         m.hwnd = p.Hwnd;
         m.message = p.Message;
@@ -167,7 +180,8 @@ bool TQueue::DeliverOneSend() {
   f.Request = PendingSends.front();
   PendingSends.pop_front();
   TWindow* w = FindLocal(f.Request.Hwnd);
-  if (!w || w->ThreadId != FThreadId) {
+  bool foreign = f.Request.SenderPid != static_cast<std::uint32_t>(getpid());
+  if (!w || w->ThreadId != FThreadId || (foreign && CarriesPointers(f.Request.Message))) {
     Reply(f, 0, true);
     return true;
   }
@@ -322,6 +336,7 @@ LRESULT TQueue::SendAcross(const std::shared_ptr<TWindowRef>& to, UINT msg, WPAR
   p.LParam = lp;
   p.Time = GetTickCount();
   p.SendId = FNextSend++;
+  p.SenderPid = static_cast<std::uint32_t>(getpid());
   std::snprintf(p.ReplyQueue, sizeof p.ReplyQueue, "%s", FQid.c_str());
   Outstanding.insert(p.SendId);
   struct TDone {

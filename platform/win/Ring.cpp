@@ -43,7 +43,7 @@ bool TRing::Push(const TPacket& p) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  std::uint32_t cap = Header->Capacity;
+  std::uint32_t cap = Cap;
   std::uint32_t count = Header->Tail - Header->Head;
   if (count > cap) {  // damaged by a faulty peer: start afresh
     Header->Head = Header->Tail;
@@ -79,7 +79,7 @@ void TRing::Take(std::vector<TPacket>& out) {
   if (__atomic_load_n(&Header->Tail, __ATOMIC_ACQUIRE) == __atomic_load_n(&Header->Head, __ATOMIC_RELAXED))
     return;
   if (!LockRing(Header)) return;
-  std::uint32_t cap = Header->Capacity;
+  std::uint32_t cap = Cap;
   std::uint32_t count = Header->Tail - Header->Head;
   if (count > cap) count = 0;
   for (std::uint32_t i = 0; i < count; ++i) out.push_back(Slots[(Header->Head + i) % cap]);
@@ -90,6 +90,12 @@ void TRing::Take(std::vector<TPacket>& out) {
 std::shared_ptr<TRing> OpenRing(const std::string& qid) {
   TStation* s = Station();
   if (!s) return nullptr;
+  // Queue names come from files other processes wrote: only what a queue name can hold.
+  if (qid.empty() || qid.size() > 40 ||
+      qid.find_first_not_of("0123456789abcdef-") != std::string::npos) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   static std::mutex m;
   static auto* cache = new std::unordered_map<std::string, std::weak_ptr<TRing>>;
   std::lock_guard<std::mutex> g(m);
@@ -121,6 +127,7 @@ std::shared_ptr<TRing> OpenRing(const std::string& qid) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  r->Cap = r->Header->Capacity;
   (*cache)[qid] = r;
   return r;
 }
@@ -204,6 +211,7 @@ std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bell
   r->Header = h;
   r->Slots = reinterpret_cast<TPacket*>(static_cast<char*>(p) + 4096);
   r->MapSize = size;
+  r->Cap = cap;
   r->BellPath = bell;
   *lockFd = fd;
   *bellFd = b;

@@ -268,3 +268,21 @@ TEST(Errors, FormatMessageGivesTheSystemTexts) {
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 123456, 0, small, sizeof small, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
 }
+
+TEST(BadInput, PostedMessagesCannotSmuggleAddresses) {
+  HWND w = TRecorder::Create();
+  // Messages whose parameters point into the sender's memory are for sending only.
+  for (UINT msg : {WM_SETTEXT, WM_GETTEXT, WM_CREATE}) {
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageA(w, msg, 0, reinterpret_cast<LPARAM>("x")));
+    EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
+  }
+  // A WM_TIMER whose procedure no timer of this thread has goes to the window, uncalled.
+  ASSERT_TRUE(PostMessageA(w, WM_TIMER, 5, 0x1234));
+  TRecorder::Clear();
+  Pump(50);
+  auto t = TRecorder::Of(w, WM_TIMER);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].LParam, 0x1234);
+  DestroyWindow(w);
+}
