@@ -103,3 +103,10 @@ void ShMemRecordLastError(int& ErrorCode, std::string& ErrorText) {
   ErrorCode = static_cast<int>(GetLastError());
   ErrorText = ShMemSystemErrorText(ErrorCode);
 }
+
+bool ShMemAdmitOrRefuse(HANDLE Handle, int& ErrorCode, std::string& ErrorText) {
+  const bool Existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (SetObjectAccess(Handle, ErrorCode, ErrorText)) return true;
+  // Only the object's owner may set its access list.
+  return !(Existed && ErrorCode == static_cast<int>(ERROR_ACCESS_DENIED));
+}

@@ -38,7 +38,11 @@ TSharedMem::TSharedMem(std::string_view Name, int Size, bool CreateNew) {
     if (CreateNew) {
       FHandle = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(Size),
                                    ZName.c_str());
-      if (FHandle != 0) SetObjectAccess(FHandle, FLastError, FErrorText);
+      if (FHandle != 0 && !ShMemAdmitOrRefuse(FHandle, FLastError, FErrorText)) {
+        CloseHandle(FHandle);
+        FHandle = 0;
+        return;
+      }
     } else {
       FHandle = OpenFileMappingA(FILE_MAP_WRITE, FALSE, ZName.c_str());
     }
@@ -83,7 +87,11 @@ TEvent::TEvent(std::string_view Name, bool OpenExisting) {
     FHandle = OpenEventA(EVENT_ALL_ACCESS, FALSE, ZName.c_str());
   } else {
     FHandle = CreateEventA(nullptr, FALSE, TRUE, ZName.c_str());
-    if (FHandle != 0) SetObjectAccess(FHandle, FLastError, FErrorText);
+    if (FHandle != 0 && !ShMemAdmitOrRefuse(FHandle, FLastError, FErrorText)) {
+      CloseHandle(FHandle);
+      FHandle = 0;
+      return;
+    }
   }
   if (FHandle == 0) ShMemRecordLastError(FLastError, FErrorText);
 }

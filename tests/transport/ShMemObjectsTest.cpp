@@ -148,18 +148,25 @@ TEST(SetObjectAccess, AdmitsTheServerAccountAndNoOtherAccount) {
   const uid_t Creator = 1, Server = 65534, Stranger = 4242;  // daemon, nobody, no account
   {
     TPartner Made(Creator, Creator, {Station, std::string(ShMemServerAccountVar) + "=nobody"});
-    ASSERT_EQ(Made.Ask("mkobj admitted"), "MADE 0 0");
+    ASSERT_EQ(Made.Ask("mkobj admitted"), "MADE 0 0 1 1");
     TPartner MadeAlone(Creator, Creator, {Station, std::string(ShMemServerAccountVar) + "="});
-    ASSERT_EQ(MadeAlone.Ask("mkobj alone"), "MADE 0 0");
+    ASSERT_EQ(MadeAlone.Ask("mkobj alone"), "MADE 0 0 1 1");
 
-    const std::string Denied = "OPENED " + std::to_string(ERROR_ACCESS_DENIED) + " " + std::to_string(ERROR_ACCESS_DENIED);
+    const std::string Denied =
+        "OPENED " + std::to_string(ERROR_ACCESS_DENIED) + " " + std::to_string(ERROR_ACCESS_DENIED) + " 0 0";
     TPartner AsServer(Server, Server, {Station});
-    EXPECT_EQ(AsServer.Ask("openobj admitted"), "OPENED 0 0");
+    EXPECT_EQ(AsServer.Ask("openobj admitted"), "OPENED 0 0 1 1");
     EXPECT_EQ(AsServer.Ask("openobj alone"), Denied);
     TPartner AsStranger(Stranger, Stranger, {Station});
     EXPECT_EQ(AsStranger.Ask("openobj admitted"), Denied);
     TPartner AsCreator(Creator, Creator, {Station});
-    EXPECT_EQ(AsCreator.Ask("openobj alone"), "OPENED 0 0");
+    EXPECT_EQ(AsCreator.Ask("openobj alone"), "OPENED 0 0 1 1");
+    // Creating under a name the own account holds already opens that object.
+    EXPECT_EQ(AsCreator.Ask("mkobj alone"), "MADE 0 0 1 1");
+    // Another account's object under the name is refused, even one open to everybody.
+    ASSERT_EQ(AsStranger.Ask("mkopen squatted"), "OPENALL 1");
+    EXPECT_EQ(AsCreator.Ask("mkobj squatted"),
+              "MADE " + std::to_string(ERROR_ACCESS_DENIED) + " " + std::to_string(ERROR_ACCESS_DENIED) + " 0 0");
   }
   std::filesystem::remove_all(Dir);
 }

@@ -18,9 +18,12 @@
 //   closewnd        destroys its notify window                        -> CLOSED
 //   msgs            the numbers of the two registered messages        -> MSGS <connect> <discover>
 //   mkobj NAME      creates a block of 4096 bytes and an event NAME   -> MADE <block error> <event error>
-//   openobj NAME    opens the block and the event NAME                -> OPENED <block error> <event error>
+//                                                                        <block open> <event open>
+//   openobj NAME    opens the block and the event NAME                -> OPENED (as for MADE)
 //   firstsig MS     drains its "S" event, then waits up to MS for it to be signalled again,
 //                   without handling messages; then takes one packet  -> SIGNAL <ms until the signal or -1>
+//   mkopen NAME     creates a block and an event NAME open to every account, as a
+//                   squatter on a shared station would                -> OPENALL <ok>
 //   quit
 #include "TestOwner.h"
 
@@ -154,12 +157,23 @@ int main() {
         const bool Make = Cmd == "mkobj";
         auto Block = std::make_unique<TSharedMem>(Name, 4096, Make);
         auto Event = std::make_unique<TEvent>(Name + "-event", !Make);
-        std::cout << (Make ? "MADE " : "OPENED ") << Block->FLastError << " " << Event->FLastError << "\n";
+        std::cout << (Make ? "MADE " : "OPENED ") << Block->FLastError << " " << Event->FLastError << " "
+                  << (Block->FMemory != nullptr) << " " << (Event->FHandle != 0) << "\n";
         if (Make) {
           // Kept until the partner ends, so that others can try to open them.
           Blocks.push_back(std::move(Block));
           Events.push_back(std::move(Event));
         }
+      } else if (Cmd == "mkopen") {
+        std::string Name;
+        In >> Name;
+        HANDLE Map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, Name.c_str());
+        HANDLE Ev = CreateEventA(nullptr, FALSE, TRUE, (Name + "-event").c_str());
+        SECURITY_DESCRIPTOR Open;
+        InitializeSecurityDescriptor(&Open, SECURITY_DESCRIPTOR_REVISION);
+        bool Ok = Map != 0 && Ev != 0 && SetKernelObjectSecurity(Map, DACL_SECURITY_INFORMATION, &Open) &&
+                  SetKernelObjectSecurity(Ev, DACL_SECURITY_INFORMATION, &Open);
+        std::cout << "OPENALL " << Ok << "\n";
       } else if (Cmd == "firstsig") {
         int Ms = 0;
         In >> Ms;
