@@ -1,0 +1,581 @@
+// The list box.
+//
+// Sections: items - construction and properties - the window part (rows, heights, scrolling,
+// selection, painting, keys, mouse) - the owner-draw dispatch.
+#include "vcl/ListBox.h"
+
+#include <algorithm>
+
+#include "vcl/Forms.h"
+#include "vcl/Painter.h"
+
+// ---- items --------------------------------------------------------------------------------
+
+DEFINE_CLASS(TListBoxStrings) {}
+
+int TListBoxStrings::Count() const { return static_cast<int>(FListBox->FRows.size()); }
+
+String TListBoxStrings::Get(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  return FListBox->FRows[static_cast<std::size_t>(Index)].Text;
+}
+
+void TListBoxStrings::Put(int Index, const String& S) {
+  TObject* obj = GetObject(Index);
+  const int sel = FListBox->FItemIndex;
+  Delete(Index);
+  InsertObject(Index, S, obj);
+  if (sel == Index) FListBox->SetItemIndex(sel);
+}
+
+TObject* TListBoxStrings::GetObject(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  return FListBox->FRows[static_cast<std::size_t>(Index)].Data;
+}
+
+void TListBoxStrings::PutObject(int Index, TObject* AObject) {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  FListBox->FRows[static_cast<std::size_t>(Index)].Data = AObject;
+}
+
+void TListBoxStrings::Insert(int Index, const String& S) {
+  if (Index < 0 || Index > Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  FListBox->InsertRow(Index, S);
+}
+
+void TListBoxStrings::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  FListBox->DeleteRow(Index);
+}
+
+void TListBoxStrings::Clear() { FListBox->ResetRows(); }
+
+int TListBoxStrings::Add(const String& S) { return FListBox->InsertRow(-1, S); }
+
+int TListBoxStrings::AddObject(const String& S, TObject* AObject) {
+  const int i = Add(S);
+  PutObject(i, AObject);
+  return i;
+}
+
+int TListBoxStrings::IndexOf(std::string_view S) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(FListBox->FRows[static_cast<std::size_t>(i)].Text, S)) return i;
+  return -1;
+}
+
+// ---- construction and properties ----------------------------------------------------------
+
+DEFINE_CLASS(TCustomListBox) {}
+
+DEFINE_CLASS(TListBox) {
+  Def.Property("Align", &TListBox::Align, &TListBox::SetAlign).Default(alNone);
+  Def.Property("BorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle).Default(bsSingle);
+  Def.Property("Color", &TListBox::Color, &TListBox::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
+      .Stored(&TListBox::IsColorStored);
+  Def.Property("Cursor", &TListBox::Cursor, &TListBox::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
+  Def.Property("Enabled", &TListBox::Enabled, &TListBox::SetEnabled).Default(true);
+  Def.Property("Font", &TListBox::Font, &TListBox::SetFont).Stored(&TListBox::IsFontStored);
+  Def.Property("Hint", &TListBox::Hint, &TListBox::SetHint);
+  Def.Property("IntegralHeight", &TListBox::IntegralHeight, &TListBox::SetIntegralHeight).Default(false);
+  Def.Property("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Stored(&TListBox::IsItemHeightStored);
+  Def.Property("Items", &TListBox::Items, &TListBox::SetItems);
+  Def.Property("ParentColor", &TListBox::ParentColor, &TListBox::SetParentColor).Default(false);
+  Def.Property("ParentFont", &TListBox::ParentFont, &TListBox::SetParentFont).Default(true);
+  Def.Property("PopupMenu", &TListBox::PopupMenu, &TListBox::SetPopupMenu);
+  Def.Property("ShowHint", &TListBox::ShowHint, &TListBox::SetShowHint).Default(false);
+  Def.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(false);
+  Def.Property("Style", &TListBox::Style, &TListBox::SetStyle).Default(lbStandard);
+  Def.Property("TabOrder", &TListBox::TabOrder, &TListBox::SetTabOrder).Stored(false);
+  Def.Property("TabStop", &TListBox::TabStop, &TListBox::SetTabStop).Default(true);
+  Def.Property("Visible", &TListBox::Visible, &TListBox::SetVisible).Default(true);
+  Def.Property("OnClick", &TListBox::OnClick, &TListBox::SetOnClick);
+  Def.Property("OnDblClick", &TListBox::OnDblClick, &TListBox::SetOnDblClick);
+  Def.Property("OnDrawItem", &TListBox::OnDrawItem, &TListBox::SetOnDrawItem);
+  Def.Property("OnEnter", &TListBox::OnEnter, &TListBox::SetOnEnter);
+  Def.Property("OnExit", &TListBox::OnExit, &TListBox::SetOnExit);
+  Def.Property("OnKeyDown", &TListBox::OnKeyDown, &TListBox::SetOnKeyDown);
+  Def.Property("OnKeyPress", &TListBox::OnKeyPress, &TListBox::SetOnKeyPress);
+  Def.Property("OnKeyUp", &TListBox::OnKeyUp, &TListBox::SetOnKeyUp);
+  Def.Property("OnMeasureItem", &TListBox::OnMeasureItem, &TListBox::SetOnMeasureItem);
+  Def.Property("OnMouseDown", &TListBox::OnMouseDown, &TListBox::SetOnMouseDown);
+  Def.Property("OnMouseMove", &TListBox::OnMouseMove, &TListBox::SetOnMouseMove);
+  Def.Property("OnMouseUp", &TListBox::OnMouseUp, &TListBox::SetOnMouseUp);
+}
+
+TCustomListBox::TCustomListBox(TComponent* AOwner)
+    : TWinControl(AOwner), FItems(new TListBoxStrings(this)), FCanvas(new TControlCanvas(this)) {
+  // Click comes from a change of selection, as the list box reports it.
+  SetControlStyle(ControlStyle() - TControlStyle{csClickEvents});
+  FLeft = 0;
+  FTop = 0;
+  FWidth = 121;
+  FHeight = 97;
+  FTabStop = true;
+  SetColor(clWindow);
+  SetParentColor(false);
+}
+
+TCustomListBox::~TCustomListBox() {
+  delete FCanvas;
+  delete FItems;
+}
+
+void TCustomListBox::SetItems(TStrings* Value) {
+  if (Value) FItems->Assign(Value);
+}
+
+void TCustomListBox::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= LBS_NOTIFY | LBS_HASSTRINGS;
+  if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
+  if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
+  if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::CreateHandleDone() {
+  // Rows added before the window existed are measured now, in order.
+  for (int i = 0; i < static_cast<int>(FRows.size()); ++i)
+    if (FRows[static_cast<std::size_t>(i)].Height < 0) MeasureRow(i);
+  UpdateScrollBar();
+}
+
+Integer TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? StandardItemHeight() : FItemHeight; }
+
+void TCustomListBox::SetItemHeight(Integer Value) {
+  if (Value <= 0 || Value == FItemHeight) return;
+  FItemHeight = Value;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  RecreateWnd();
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::SetSorted(bool Value) {
+  if (FSorted == Value) return;
+  FSorted = Value;
+  if (!Value) return;
+  std::stable_sort(FRows.begin(), FRows.end(),
+                   [](const TRow& a, const TRow& b) { return CompareText(a.Text, b.Text) < 0; });
+  Invalidate();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+  Realign();
+  Invalidate();
+}
+
+TRect TCustomListBox::NonClientInset() const {
+  const int b = FBorderStyle == bsSingle ? 2 : 0;
+  return TRect(b, b, b + (FScrollBar ? vcl::look::kScrollBarSize : 0), b);
+}
+
+void TCustomListBox::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  UpdateScrollBar();
+}
+
+void TCustomListBox::FontChanged() {
+  TWinControl::FontChanged();
+  UpdateScrollBar();
+}
+
+// ---- the window part ----------------------------------------------------------------------
+
+int TCustomListBox::StandardItemHeight() const {
+  // The height of a text line in the control's font.
+  TControlCanvas probe(nullptr);
+  probe.Font()->Assign(Font());
+  const int h = probe.TextHeight("Wg");
+  probe.FreeOwnHandle();
+  return h > 0 ? h : 13;
+}
+
+int TCustomListBox::RowHeight(int Index) const {
+  if (FStyle != lbOwnerDrawVariable) return ItemHeight();
+  const int h = FRows[static_cast<std::size_t>(Index)].Height;
+  return h > 0 ? h : (h == 0 ? 0 : FItemHeight);
+}
+
+void TCustomListBox::MeasureRow(int Index) {
+  MEASUREITEMSTRUCT mis;
+  mis.CtlType = ODT_LISTBOX;
+  mis.CtlID = static_cast<UINT>(Handle());
+  mis.itemID = static_cast<UINT>(Index);
+  mis.itemWidth = static_cast<UINT>(ClientWidth());
+  mis.itemHeight = static_cast<UINT>(FItemHeight);
+  mis.itemData = reinterpret_cast<ULONG_PTR>(FRows[static_cast<std::size_t>(Index)].Data);
+  // The question goes to the parent, which reflects it back as CN_MEASUREITEM.
+  if (Parent())
+    SendMessageA(Parent()->Handle(), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  else
+    Perform(CN_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  // A row is at most 255 pixels tall, as the list box window keeps its heights in a byte.
+  FRows[static_cast<std::size_t>(Index)].Height = static_cast<int>(std::min<UINT>(mis.itemHeight, 255));
+}
+
+int TCustomListBox::InsertRow(int Index, const String& S) {
+  if (FSorted && Index < 0) {
+    Index = 0;
+    while (Index < static_cast<int>(FRows.size()) &&
+           CompareText(FRows[static_cast<std::size_t>(Index)].Text, S) <= 0)
+      ++Index;
+  }
+  if (Index < 0) Index = static_cast<int>(FRows.size());
+  FRows.insert(FRows.begin() + Index, TRow{S, nullptr, -1});
+  if (FItemIndex >= Index) ++FItemIndex;
+  // An owner-draw-variable row is measured from inside the insertion, before its object is
+  // attached; without a parent window the measuring waits for the window.
+  if (FStyle == lbOwnerDrawVariable && (HandleAllocated() || Parent())) MeasureRow(Index);
+  UpdateScrollBar();
+  Invalidate();
+  return Index;
+}
+
+void TCustomListBox::DeleteRow(int Index) {
+  FRows.erase(FRows.begin() + Index);
+  if (FItemIndex == Index) FItemIndex = -1;
+  else if (FItemIndex > Index) --FItemIndex;
+  FTopIndex = std::min(FTopIndex, MaxTopIndex());
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::ResetRows() {
+  FRows.clear();
+  FItemIndex = -1;
+  FTopIndex = 0;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+int TCustomListBox::RowsFitting(int Top) const {
+  const int ch = ClientHeight();
+  int y = 0, n = 0;
+  for (int i = Top; i < static_cast<int>(FRows.size()); ++i) {
+    y += RowHeight(i);
+    if (y > ch) break;
+    ++n;
+  }
+  return std::max(n, FRows.empty() ? 0 : 1);
+}
+
+int TCustomListBox::MaxTopIndex() const {
+  // The smallest top row from which the last row is still wholly visible.
+  const int ch = ClientHeight();
+  int y = 0, top = static_cast<int>(FRows.size());
+  while (top > 0 && y + RowHeight(top - 1) <= ch) {
+    y += RowHeight(top - 1);
+    --top;
+  }
+  return std::min(top, std::max(0, static_cast<int>(FRows.size()) - 1));
+}
+
+void TCustomListBox::UpdateScrollBar() {
+  int total = 0;
+  for (int i = 0; i < static_cast<int>(FRows.size()); ++i) total += RowHeight(i);
+  const int b = FBorderStyle == bsSingle ? 4 : 0;
+  const bool need = total > Height() - b;
+  if (need != FScrollBar) {
+    FScrollBar = need;
+    Realign();
+    if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+  }
+  FTopIndex = std::clamp(FTopIndex, 0, FScrollBar ? MaxTopIndex() : 0);
+}
+
+RECT TCustomListBox::ScrollBarRect() const {
+  const int b = FBorderStyle == bsSingle ? 2 : 0;
+  return RECT{Width() - b - vcl::look::kScrollBarSize, b, Width() - b, Height() - b};
+}
+
+TRect TCustomListBox::ItemRect(Integer Index) const {
+  if (Index < 0 || Index > static_cast<int>(FRows.size())) return TRect();
+  if (Index == static_cast<int>(FRows.size()) && Index != 0) return TRect();
+  int y = 0;
+  if (Index >= FTopIndex)
+    for (int i = FTopIndex; i < Index; ++i) y += RowHeight(i);
+  else
+    for (int i = Index; i < FTopIndex; ++i) y -= RowHeight(i);
+  const int h = FRows.empty() ? ItemHeight() : RowHeight(Index);
+  return TRect(0, y, ClientWidth(), y + h);
+}
+
+Integer TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
+  if (FRows.empty()) return Existing ? -1 : 0;
+  int y = 0;
+  for (int i = FTopIndex; i < static_cast<int>(FRows.size()); ++i) {
+    const int h = RowHeight(i);
+    if (Pos.Y >= y && Pos.Y < y + h) return (Existing && (Pos.X < 0 || Pos.X >= ClientWidth())) ? -1 : i;
+    y += h;
+  }
+  if (Pos.Y < 0) return Existing ? -1 : FTopIndex;
+  return Existing ? -1 : static_cast<int>(FRows.size()) - 1;
+}
+
+void TCustomListBox::SetTopIndex(Integer Value) {
+  const int v = std::clamp(Value, 0, FScrollBar ? MaxTopIndex() : 0);
+  if (v == FTopIndex) return;
+  FTopIndex = v;
+  if (HandleAllocated()) {
+    InvalidateRect(Handle(), nullptr, TRUE);
+    UpdateWindow(Handle());
+  }
+}
+
+void TCustomListBox::EnsureVisible(int Index) {
+  if (Index < 0) return;
+  if (Index < FTopIndex) {
+    SetTopIndex(Index);
+    return;
+  }
+  // Scroll down until the row's bottom is inside the client area.
+  int top = FTopIndex;
+  auto bottomOf = [&](int t) {
+    int y = 0;
+    for (int i = t; i <= Index; ++i) y += RowHeight(i);
+    return y;
+  };
+  while (top < Index && bottomOf(top) > ClientHeight()) ++top;
+  SetTopIndex(top);
+}
+
+Integer TCustomListBox::CaretIndex() const { return FItemIndex >= 0 ? FItemIndex : 0; }
+
+void TCustomListBox::SetItemIndex(Integer Value) {
+  if (Value < -1 || Value >= static_cast<int>(FRows.size())) Value = -1;
+  SelectRow(Value, false);
+}
+
+void TCustomListBox::SelectRow(int Index, bool Notify) {
+  if (Index == FItemIndex) return;
+  const int old = FItemIndex;
+  FItemIndex = Index;
+  // The rows concerned are drawn again at once, as the list box window does.
+  const int top = FTopIndex;
+  EnsureVisible(Index);
+  if (top == FTopIndex) {
+    if (old >= 0 && old < static_cast<int>(FRows.size())) DrawRowNow(old, ODA_SELECT);
+    if (Index >= 0) DrawRowNow(Index, ODA_SELECT);
+    else if (old < 0 || Focused()) DrawRowNow(CaretIndex(), ODA_FOCUS);
+  }
+  if (Notify) Click();
+}
+
+void TCustomListBox::DrawRowNow(int Index, UINT Action) {
+  if (!HandleAllocated() || !VisibleInTop()) return;
+  if (!FRows.empty() && (Index < 0 || Index >= static_cast<int>(FRows.size()))) return;
+  const TRect r = ItemRect(Index);
+  if (r.Bottom <= 0 || r.Top >= ClientHeight()) return;
+  HDC dc = GetClientDC();
+  if (!dc) return;
+  try {
+    DrawRow(dc, FRows.empty() ? -1 : Index, Action);
+  } catch (...) {
+    DeleteDC(dc);
+    throw;
+  }
+  DeleteDC(dc);
+}
+
+// One row through the owner-draw protocol (the parent reflects WM_DRAWITEM back as
+// CN_DRAWITEM); the standard style takes the same path, its DrawItem drawing the text.
+void TCustomListBox::DrawRow(HDC DC, int Index, UINT Action) {
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_LISTBOX;
+  dis.CtlID = static_cast<UINT>(Handle());
+  dis.itemID = static_cast<UINT>(Index);
+  dis.itemAction = Action;
+  const bool hasFocus = Focused();
+  if (Index >= 0 && Index == FItemIndex) dis.itemState |= ODS_SELECTED;
+  if (hasFocus && (Index == CaretIndex() || Index < 0)) dis.itemState |= ODS_FOCUS;
+  if (!Enabled()) dis.itemState |= ODS_DISABLED;
+  dis.hwndItem = Handle();
+  dis.hDC = DC;
+  dis.rcItem = ItemRect(Index < 0 ? 0 : Index);
+  dis.itemData = Index >= 0 ? reinterpret_cast<ULONG_PTR>(FRows[static_cast<std::size_t>(Index)].Data) : 0;
+  if (Index < 0 && !hasFocus) return;
+  if (Parent())
+    SendMessageA(Parent()->Handle(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  else
+    Perform(CN_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+void TCustomListBox::PaintWindow(HDC DC) {
+  const int ch = ClientHeight();
+  if (FRows.empty()) {
+    if (Focused()) DrawRow(DC, -1, ODA_DRAWENTIRE | ODA_FOCUS);
+    return;
+  }
+  int y = 0;
+  for (int i = FTopIndex; i < static_cast<int>(FRows.size()) && y < ch; ++i) {
+    DrawRow(DC, i, ODA_DRAWENTIRE);
+    y += RowHeight(i);
+  }
+}
+
+void TCustomListBox::PaintNonClient(HDC WindowDC) {
+  const RECT outer{0, 0, Width(), Height()};
+  if (FBorderStyle == bsSingle) vcl::look::DrawEdge(WindowDC, outer, vcl::look::Edge::Sunken);
+  if (FScrollBar) {
+    vcl::look::ScrollState s{FTopIndex, RowsFitting(FTopIndex), static_cast<int>(FRows.size()) - 1};
+    vcl::look::DrawVScrollBar(WindowDC, ScrollBarRect(), s);
+  }
+}
+
+bool TCustomListBox::NonClientMouse(UINT Msg, const TPoint& P) {
+  const RECT sb = ScrollBarRect();
+  const vcl::look::ScrollState s{FTopIndex, RowsFitting(FTopIndex), static_cast<int>(FRows.size()) - 1};
+  if (FThumbDrag) {
+    if (Msg == WM_MOUSEMOVE) {
+      SetTopIndex(vcl::look::VScrollPosFromDrag(sb, s, FThumbStartPos, P.Y - FThumbStartY));
+      InvalidateRect(Handle(), nullptr, TRUE);
+    } else if (Msg == WM_LBUTTONUP) {
+      FThumbDrag = false;
+      ReleaseCapture();
+    }
+    return true;
+  }
+  if (!FScrollBar || P.X < sb.left || P.X >= sb.right || P.Y < sb.top || P.Y >= sb.bottom) return false;
+  if (Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) return Msg != WM_LBUTTONUP || true;
+  switch (vcl::look::VScrollHit(sb, s, P.Y)) {
+    case -1: SetTopIndex(FTopIndex - 1); break;
+    case 1: SetTopIndex(FTopIndex + 1); break;
+    case -2: SetTopIndex(FTopIndex - std::max(1, s.page)); break;
+    case 2: SetTopIndex(FTopIndex + std::max(1, s.page)); break;
+    default:
+      FThumbDrag = true;
+      FThumbStartY = P.Y;
+      FThumbStartPos = FTopIndex;
+      SetCapture(Handle());
+      break;
+  }
+  InvalidateRect(Handle(), nullptr, TRUE);
+  return true;
+}
+
+void TCustomListBox::PageMove(int Direction) {
+  if (FRows.empty()) return;
+  const int cur = FItemIndex < 0 ? FTopIndex : FItemIndex;
+  const int page = std::max(1, RowsFitting(FTopIndex) - 1);
+  SelectRow(std::clamp(cur + Direction * page, 0, static_cast<int>(FRows.size()) - 1), true);
+}
+
+void TCustomListBox::DefaultHandler(TMessage& Message) {
+  const int count = static_cast<int>(FRows.size());
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+      if (count == 0) break;
+      switch (Message.WParam) {
+        case VK_UP: SelectRow(FItemIndex < 0 ? 0 : std::max(0, FItemIndex - 1), true); return;
+        case VK_DOWN: SelectRow(FItemIndex < 0 ? 0 : std::min(count - 1, FItemIndex + 1), true); return;
+        case VK_PRIOR: PageMove(-1); return;
+        case VK_NEXT: PageMove(1); return;
+        case VK_HOME: SelectRow(0, true); return;
+        case VK_END: SelectRow(count - 1, true); return;
+        default: break;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A press selects the row under it before the framework's mouse methods run.
+      const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      const int i = ItemAtPos(p, true);
+      if (i >= 0) SelectRow(i, true);
+      if (Message.Msg == WM_LBUTTONDBLCLK && i >= 0) DblClick();
+      return;
+    }
+    case WM_MOUSEMOVE:
+      if ((Message.WParam & MK_LBUTTON) && MouseCapture() && count > 0) {
+        const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        if (p.Y < 0 && FTopIndex > 0) SetTopIndex(FTopIndex - 1);
+        const int i = ItemAtPos(p, false);
+        if (i != FItemIndex) SelectRow(i, true);
+      }
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      DrawRowNow(CaretIndex(), ODA_FOCUS);
+      return;
+    default:
+      break;
+  }
+  TWinControl::DefaultHandler(Message);
+}
+
+void TCustomListBox::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CN_DRAWITEM:
+      Crack<TWMDrawItem>(Message, [&](TWMDrawItem& M) { CNDrawItem(M); });
+      return;
+    case CN_MEASUREITEM:
+      Crack<TWMMeasureItem>(Message, [&](TWMMeasureItem& M) { CNMeasureItem(M); });
+      return;
+    default:
+      TWinControl::Dispatch(Message);
+  }
+}
+
+// ---- the owner-draw dispatch --------------------------------------------------------------
+
+void TCustomListBox::CNMeasureItem(TWMMeasureItem& Message) {
+  Integer h = static_cast<Integer>(Message.MeasureItemStruct->itemHeight);
+  MeasureItem(static_cast<Integer>(Message.MeasureItemStruct->itemID), h);
+  Message.MeasureItemStruct->itemHeight = static_cast<UINT>(std::max<Integer>(h, 0));
+}
+
+void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {
+  if (FOnMeasureItem) FOnMeasureItem(this, Index, Height);
+}
+
+// Binds the canvas to the row's context, presets font and brush (the highlight for a
+// selected row), calls DrawItem for a real row or fills the rectangle of the empty list's
+// focus row, inverts the focus rectangle over a focused row, and unbinds the canvas.
+void TCustomListBox::CNDrawItem(TWMDrawItem& Message) {
+  DRAWITEMSTRUCT& d = *Message.DrawItemStruct;
+  const TOwnerDrawState state = TOwnerDrawState::FromBits(d.itemState & 0xFFFF);
+  const TRect rect(d.rcItem);
+  const Integer index = static_cast<Integer>(d.itemID);
+  FCanvas->Bind(d.hDC);
+  try {
+    FCanvas->SetFont(Font());
+    FCanvas->SetBrush(Brush());
+    if (index >= 0 && state.Contains(odSelected)) {
+      FCanvas->Brush()->SetColor(clHighlight);
+      FCanvas->Font()->SetColor(clHighlightText);
+    }
+    if (index >= 0)
+      DrawItem(index, rect, state);
+    else
+      FCanvas->FillRect(rect);
+    if (state.Contains(odFocused)) {
+      RECT r = d.rcItem;
+      ::DrawFocusRect(d.hDC, &r);
+    }
+  } catch (...) {
+    FCanvas->SetHandle(nullptr);
+    throw;
+  }
+  FCanvas->SetHandle(nullptr);
+}
+
+void TCustomListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {
+  (void)State;
+  if (FOnDrawItem) {
+    FOnDrawItem(this, Index, Rect, State);
+    return;
+  }
+  FCanvas->FillRect(Rect);
+  if (Index >= 0 && Index < static_cast<int>(FRows.size()))
+    FCanvas->TextOut(Rect.Left + 2, Rect.Top, FRows[static_cast<std::size_t>(Index)].Text);
+}
