@@ -161,8 +161,10 @@ private:
           auto bits = static_cast<std::uint64_t>(v);
           for (int i = 0; i < 64; ++i)
             if (bits & (std::uint64_t{1} << i)) {
+              String element = GetEnumName(p->PropType->CompType, i);
+              if (element.empty()) throw EWriteError("Value of " + name + " holds no element " + IntToStr(i));
               if (s.size() > 1) s += ", ";
-              s += GetEnumName(p->PropType->CompType, i);
+              s += element;
             }
           Line(name, s + "]");
           break;
