@@ -1,0 +1,119 @@
+// Record moves per second with an inspector bound to the table: every move rebuilds all
+// rows. Tables of 20 and 200 fields show whether the cost per shown field stays flat; the
+// same moves without an inspector are the reference measured in the same run.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bde/DBTables.h"
+#include "bde/DbfTable.h"
+#include "inspector/XelRowsc.h"
+#include "vcl/Forms.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Records = 40;
+
+void WriteWideTable(const fs::path& File, int Fields) {
+  std::vector<dbf::FieldSpec> Specs;
+  for (int f = 0; f < Fields; ++f) {
+    char Name[11];
+    std::snprintf(Name, sizeof Name, "F%03d", f);
+    if (f % 4 == 3)
+      Specs.push_back({Name, 'N', 9, 0});
+    else if (f % 10 == 7)
+      Specs.push_back({Name, 'L'});
+    else
+      Specs.push_back({Name, 'C', 16});
+  }
+  dbf::Table::Create(File, Specs);
+  auto T = dbf::Table::Open(File, true);
+  std::vector<dbf::Table::Record> Rows;
+  for (int r = 0; r < Records; ++r) {
+    dbf::Table::Record Rec = T->NewRecord();
+    for (int f = 0; f < Fields; ++f) {
+      if (Specs[static_cast<size_t>(f)].Type == 'N')
+        T->SetValue(Rec, static_cast<size_t>(f), int64_t{r * 1000 + f});
+      else if (Specs[static_cast<size_t>(f)].Type == 'L')
+        T->SetValue(Rec, static_cast<size_t>(f), (r + f) % 2 == 0);
+      else
+        T->SetValue(Rec, static_cast<size_t>(f), "value " + std::to_string(r) + "/" + std::to_string(f));
+    }
+    Rows.push_back(std::move(Rec));
+  }
+  T->AppendMany(Rows);
+}
+
+// Seconds per move over Moves moves through the table (wrapping at its end).
+double TimeMoves(TTable* Table, int Moves) {
+  const auto Start = std::chrono::steady_clock::now();
+  for (int i = 0; i < Moves; ++i) {
+    if (Table->Eof())
+      Table->First();
+    else
+      Table->Next();
+  }
+  const std::chrono::duration<double> D = std::chrono::steady_clock::now() - Start;
+  return D.count() / Moves;
+}
+
+struct Result {
+  int Fields;
+  double WithInspector;  // seconds per move
+  double Reference;      // seconds per move of the table alone
+};
+
+Result Measure(const fs::path& Dir, int Fields, int Moves) {
+  const std::string Name = "wide" + std::to_string(Fields) + ".dbf";
+  WriteWideTable(Dir / Name, Fields);
+  TForm Form(nullptr);
+  Form.SetBounds(0, 0, 500, 700);
+  auto* Table = new TTable(&Form);
+  Table->SetDatabaseName(Dir.string());
+  Table->SetTableName(Name);
+  auto* Source = new TDataSource(&Form);
+  Source->SetDataSet(Table);
+  Table->Open();
+  TimeMoves(Table, Moves / 10);
+  const double Reference = TimeMoves(Table, Moves);
+
+  auto* Insp = new TXelRowscope(&Form);
+  Insp->SetParent(&Form);
+  Insp->SetBounds(0, 0, 480, 680);
+  Insp->SetDataSource(Source);
+  TimeMoves(Table, Moves / 10);
+  const double With = TimeMoves(Table, Moves);
+  if (Insp->Items()->Count() != Fields) std::fprintf(stderr, "unexpected row count\n");
+  return {Fields, With, Reference};
+}
+
+}  // namespace
+
+int main() {
+  const fs::path Dir = fs::temp_directory_path() / ("inspector-bench-" + std::to_string(getpid()));
+  fs::create_directories(Dir);
+  const Result Narrow = Measure(Dir, 20, 2000);
+  const Result Wide = Measure(Dir, 200, 300);
+  fs::remove_all(Dir);
+
+  std::printf("%-8s %14s %14s %18s %16s\n", "fields", "moves/s", "us/move", "us/field (rows)",
+              "table alone us");
+  for (const Result& R : {Narrow, Wide}) {
+    const double Rows = (R.WithInspector - R.Reference) * 1e6;
+    std::printf("%-8d %14.0f %14.1f %18.3f %16.1f\n", R.Fields, 1.0 / R.WithInspector,
+                R.WithInspector * 1e6, Rows / R.Fields, R.Reference * 1e6);
+  }
+  const double PerFieldNarrow = (Narrow.WithInspector - Narrow.Reference) / Narrow.Fields;
+  const double PerFieldWide = (Wide.WithInspector - Wide.Reference) / Wide.Fields;
+  std::printf("cost per shown field, 200 fields against 20 fields: %.2f (1.00 is flat)\n",
+              PerFieldWide / PerFieldNarrow);
+  std::printf("move with rebuild against the table's move alone: %.1fx (20 fields), %.1fx (200 fields)\n",
+              Narrow.WithInspector / Narrow.Reference, Wide.WithInspector / Wide.Reference);
+  return 0;
+}

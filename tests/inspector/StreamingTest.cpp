@@ -1,0 +1,189 @@
+// What a form resource holds of the inspector, and what reading one gives back.
+#include "InspectorFixture.h"
+#include "vcl/Streaming.h"
+
+namespace {
+
+std::string Written(TXelRowscope* R) { return WriteComponentResText(R); }
+
+TEST(InspectorResource, DefaultControlHoldsTheAlwaysStoredValuesOnly) {
+  TXelRowscope R(nullptr);
+  const std::string Text = Written(&R);
+  SCOPED_TRACE(Text);
+  for (const char* Name : {"AutoCalcSep", "EditColor", "ErrorColor", "ReadOnly", "ItemHeight",
+                           "Width", "ReadonlyAttr.Color", "HighLightAttr.Color",
+                           "ReadonlyAttr.Font.Name", "ReadonlyAttr.Font.Height",
+                           "HighLightAttr.Font.Name", "HighLightAttr.Font.Height"})
+    EXPECT_TRUE(HoldsProperty(Text, Name)) << Name;
+  for (const char* Name : {"Showhiddenfields", "LabelAlignment", "DataSource", "OnEditChange",
+                           "OnItemNotify", "OnGetShowClass", "Sorted", "Style"})
+    EXPECT_FALSE(HoldsProperty(Text, Name)) << Name;
+  EXPECT_EQ(PropertyValue(Text, "AutoCalcSep"), "True");
+  EXPECT_EQ(PropertyValue(Text, "EditColor"), "clWhite");
+  EXPECT_EQ(PropertyValue(Text, "ErrorColor"), "clRed");
+  EXPECT_EQ(PropertyValue(Text, "ReadOnly"), "False");
+  EXPECT_EQ(PropertyValue(Text, "ItemHeight"), "22");
+  EXPECT_EQ(PropertyValue(Text, "Width"), "160");
+  EXPECT_EQ(PropertyValue(Text, "Color"), "clBtnFace");
+  EXPECT_EQ(PropertyValue(Text, "ReadonlyAttr.Color"), "clBtnFace");
+  EXPECT_EQ(PropertyValue(Text, "HighLightAttr.Color"), "clWhite");
+  EXPECT_EQ(PropertyValue(Text, "ReadonlyAttr.Font.Name"), "'MS Sans Serif'");
+}
+
+TEST(InspectorResource, NonDefaultChoicesAreHeld) {
+  TXelRowscope R(nullptr);
+  R.setshowhiddenfields(true);
+  R.setlabelalignment(taCenter);
+  const std::string Text = Written(&R);
+  EXPECT_EQ(PropertyValue(Text, "Showhiddenfields"), "True");
+  EXPECT_EQ(PropertyValue(Text, "LabelAlignment"), "taCenter");
+}
+
+TEST(InspectorResource, WindowColourIsNotHeldAndComesBackAsButtonFace) {
+  TXelRowscope R(nullptr);
+  R.SetColor(clWindow);
+  const std::string Text = Written(&R);
+  EXPECT_FALSE(HoldsProperty(Text, "Color")) << Text;
+  std::unique_ptr<TComponent> Back(ReadComponentResText(Text));
+  auto* B = As<TXelRowscope>(Back.get());
+  EXPECT_EQ(B->Color(), clBtnFace);
+}
+
+// Made through the class registry from the text alone; every value survives the way back.
+TEST(InspectorResource, RoundTrip) {
+  TXelRowscope R(nullptr);
+  R.SetName("Rows");
+  R.SetAutoCalcSep(false);
+  R.SetEditColor(clLime);
+  R.SetErrorColor(clYellow);
+  R.setshowhiddenfields(true);
+  R.setlabelalignment(taRightJustify);
+  R.SetItemHeight(19);
+  R.SetWidth(333);
+  R.ReadonlyAttr()->setcolor(clSilver);
+  R.HighLightAttr()->setcolor(clAqua);
+  R.HighLightAttr()->getfont()->SetStyle(TFontStyles{fsItalic});
+  R.ReadonlyAttr()->getfont()->SetHeight(-14);
+  R.Font()->SetName("DejaVu Serif");
+  const std::string Text = Written(&R);
+  SCOPED_TRACE(Text);
+
+  std::unique_ptr<TComponent> Back(ReadComponentResText(Text));
+  auto* B = As<TXelRowscope>(Back.get());
+  EXPECT_EQ(B->Name(), "Rows");
+  EXPECT_FALSE(B->AutoCalcSep());
+  EXPECT_EQ(B->EditColor(), clLime);
+  EXPECT_EQ(B->ErrorColor(), clYellow);
+  EXPECT_TRUE(B->Showhiddenfields());
+  EXPECT_EQ(B->LabelAlignment(), taRightJustify);
+  EXPECT_EQ(B->ItemHeight(), 19);
+  EXPECT_EQ(B->Width(), 333);
+  EXPECT_EQ(B->ReadonlyAttr()->getcolor(), clSilver);
+  EXPECT_EQ(B->HighLightAttr()->getcolor(), clAqua);
+  EXPECT_EQ(B->HighLightAttr()->getfont()->Style(), TFontStyles{fsItalic});
+  EXPECT_EQ(B->ReadonlyAttr()->getfont()->Height(), -14);
+  EXPECT_EQ(B->Style(), lbOwnerDrawVariable);
+  // Written again, the text is the same.
+  EXPECT_EQ(Written(B), Text);
+  // The labels take the font the control had when loading finished, and keep it.
+  EXPECT_EQ(Access::LabelFont(B)->Name(), "DejaVu Serif");
+  B->Font()->SetName("DejaVu Sans Mono");
+  EXPECT_EQ(Access::LabelFont(B)->Name(), "DejaVu Serif");
+}
+
+TEST(InspectorResource, ControlMadeInCodeKeepsTheDefaultLabelFont) {
+  TXelRowscope R(nullptr);
+  R.Font()->SetName("DejaVu Serif");
+  EXPECT_EQ(Access::LabelFont(&R)->Name(), "MS Sans Serif");
+  EXPECT_EQ(Access::LabelFont(&R)->Height(), -11);
+}
+
+// A form of the application's own, with the handlers the resource binds by name.
+class TResourceForm : public TForm {
+  DECLARE_CLASS(TResourceForm, TForm)
+public:
+  explicit TResourceForm(TComponent* AOwner) : TForm(AOwner) {}
+  void EditChange(TObject*, TField*, String, bool&, bool&) { ++EditChanges; }
+  void ItemNotify(TObject*, TField*, TRowscopeItemEvent, Integer, Integer) {}
+  TBaseInspectorControlClass GetShowClass(TObject*, TField*, Integer&) { return nullptr; }
+  TXelRowscope* XelRowscope1 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  int EditChanges = 0;
+};
+DEFINE_CLASS(TResourceForm) {
+  Def.Field("XelRowscope1", &TResourceForm::XelRowscope1);
+  Def.Field("DataSource1", &TResourceForm::DataSource1);
+  Def.Method("EditChange", &TResourceForm::EditChange);
+  Def.Method("ItemNotify", &TResourceForm::ItemNotify);
+  Def.Method("GetShowClass", &TResourceForm::GetShowClass);
+}
+
+const char* FormText = R"(object ResourceForm: TResourceForm
+  Left = 10
+  Top = 10
+  Width = 400
+  Height = 300
+  object XelRowscope1: TXelRowscope
+    Left = 160
+    Top = 67
+    Width = 200
+    Height = 200
+    AutoCalcSep = True
+    DataSource = DataSource1
+    EditColor = clLime
+    ErrorColor = clRed
+    OnEditChange = editchange
+    OnItemNotify = ItemNotify
+    OnGetShowClass = GetShowClass
+    ReadOnly = False
+    ReadonlyAttr.Color = clBtnFace
+    ReadonlyAttr.Font.Charset = DEFAULT_CHARSET
+    ReadonlyAttr.Font.Color = clWindowText
+    ReadonlyAttr.Font.Height = -11
+    ReadonlyAttr.Font.Name = 'MS Sans Serif'
+    ReadonlyAttr.Font.Style = []
+    HighLightAttr.Color = clWhite
+    HighLightAttr.Font.Charset = DEFAULT_CHARSET
+    HighLightAttr.Font.Color = clWindowText
+    HighLightAttr.Font.Height = -11
+    HighLightAttr.Font.Name = 'MS Sans Serif'
+    HighLightAttr.Font.Style = [fsItalic]
+    Color = clBtnFace
+    ItemHeight = 22
+    TabOrder = 1
+  end
+  object DataSource1: TDataSource
+  end
+end
+)";
+
+TEST(InspectorResource, ReadInsideAFormWithReferencesAndEvents) {
+  auto* Form = new TResourceForm(nullptr);
+  std::unique_ptr<TResourceForm> Owned(Form);
+  ReadComponentResText(FormText, Form);
+  TXelRowscope* R = Form->XelRowscope1;
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(R->Parent(), Form);
+  EXPECT_EQ(R->DataSource(), Form->DataSource1);
+  EXPECT_EQ(R->EditColor(), clLime);
+  EXPECT_EQ(R->HighLightAttr()->getfont()->Style(), TFontStyles{fsItalic});
+  EXPECT_TRUE(R->OnEditChange());
+  EXPECT_TRUE(R->OnItemNotify());
+  EXPECT_TRUE(R->OnGetShowClass());
+  bool AllowEdit = false, Error = false;
+  R->EditChanged(nullptr, "x", AllowEdit, Error);
+  EXPECT_EQ(Form->EditChanges, 1);
+  // Written back, the inspector holds its events by the handlers' names.
+  const std::string Text = WriteComponentResText(Form);
+  EXPECT_EQ(PropertyValue(Text, "OnEditChange"), "EditChange");
+  EXPECT_EQ(PropertyValue(Text, "DataSource"), "DataSource1");
+}
+
+TEST(InspectorResource, MalformedValueIsAnErrorNotACrash) {
+  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  LabelAlignment = taNowhere\nend\n"),
+               EReadError);
+  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  ReadonlyAttr.Colour = 1\nend\n"),
+               EReadError);
+}
+
+}  // namespace
