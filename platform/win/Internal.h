@@ -211,7 +211,9 @@ class TQueue {
   // Waits for the bell or an extra descriptor; returns the index of the ready extra fd,
   // -1 for the bell, -2 on time-out.
   int Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages);
-  std::int64_t MsToNextTimer() const;
+  // Milliseconds until the next timer matching the filter is due (0: one is due), -1 for
+  // none. With skipAnnounced, due timers a wait already reported do not count.
+  std::int64_t MsToNextTimer(HWND h = 0, UINT lo = 0, UINT hi = 0, bool skipAnnounced = false) const;
   bool TimerDueUnannounced();
 
   // Sending.

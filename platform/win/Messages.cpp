@@ -147,7 +147,7 @@ BOOL GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
   }
   for (;;) {
     if (q->Peek(m, h, lo, hi, PM_REMOVE)) return m->message != WM_QUIT;
-    q->Wait({}, q->MsToNextTimer(), true);
+    q->Wait({}, q->MsToNextTimer(h, lo, hi), true);
   }
 }
 
@@ -158,7 +158,7 @@ BOOL WaitMessage() {
     q->MarkRetrieve();
     q->DeliverSends();
     if (q->NewBits || q->TimerDueUnannounced()) return TRUE;
-    q->Wait({}, q->MsToNextTimer(), true);
+    q->Wait({}, q->MsToNextTimer(0, 0, 0, true), true);
   }
 }
 

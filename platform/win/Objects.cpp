@@ -458,7 +458,7 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
       left = static_cast<std::int64_t>(start + ms - now);
     }
     if (q && (mask & QS_TIMER)) {
-      std::int64_t t = q->MsToNextTimer();
+      std::int64_t t = q->MsToNextTimer(0, 0, 0, true);
       if (t >= 0 && (left < 0 || t < left)) left = t;
     }
     if (q) {

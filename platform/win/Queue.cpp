@@ -224,11 +224,15 @@ void TQueue::PostLocal(const MSG& m, bool front) {
   NewBits |= ClassBit(m.message);
 }
 
-std::int64_t TQueue::MsToNextTimer() const {
-  if (Timers.empty()) return -1;
+std::int64_t TQueue::MsToNextTimer(HWND h, UINT lo, UINT hi, bool skipAnnounced) const {
+  if (Timers.empty() || !InRange(WM_TIMER, lo, hi)) return -1;
   std::uint64_t now = NowMs();
   std::uint64_t best = UINT64_MAX;
-  for (const auto& t : Timers) best = std::min(best, t.Due);
+  for (const auto& t : Timers) {
+    if (!WindowMatches(h, t.Hwnd) || (skipAnnounced && t.Announced && t.Due <= now)) continue;
+    best = std::min(best, t.Due);
+  }
+  if (best == UINT64_MAX) return -1;
   return best <= now ? 0 : static_cast<std::int64_t>(best - now);
 }
 

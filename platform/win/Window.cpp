@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -99,6 +100,22 @@ HWND ClaimHandle(TQueue* q, bool topLevel, int* fdOut) {
   }
   *fdOut = fd;
   return h;
+}
+
+void MarkTopLevel(TWindow* w, bool topLevel) {
+  TStation* s = Station();
+  std::uint32_t flags = topLevel ? kTopLevelFlag : 0;
+  if (pwrite(w->FileFd, &flags, sizeof flags, offsetof(TWindowFile, Flags)) != sizeof flags) return;
+  std::string marker = s->Path("t/" + HexName(w->Handle));
+  if (topLevel) {
+    int t = open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (t >= 0) {
+      fchmod(t, s->Shared ? 0644 : 0600);
+      close(t);
+    }
+  } else {
+    unlink(marker.c_str());
+  }
 }
 
 void ReleaseHandle(HWND h, int fd, bool topLevel) {
@@ -281,7 +298,7 @@ std::vector<HWND> TopLevelWindows() {
       if (w->TopLevel()) out.push_back(h);
       continue;
     }
-    if (auto r = ResolveWindow(h); r && r->TopLevel) out.push_back(h);
+    if (auto r = ResolveWindow(h)) out.push_back(h);  // the marker says top-level
     else if (!r) unlink(s->Path("t/" + HexName(h)).c_str());
   }
   return out;
@@ -472,6 +489,73 @@ BOOL DestroyWindow(HWND h) {
 BOOL IsWindow(HWND h) {
   if (FindLocal(h)) return TRUE;
   return ResolveWindow(h) ? TRUE : FALSE;
+}
+
+HWND SetParent(HWND h, HWND parent) {
+  TWindow* w = FindLocal(h);
+  if (!w) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (w->ThreadId != GetCurrentThreadId()) {
+    SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  TWindow* p = parent ? FindLocal(parent) : nullptr;
+  if (parent && !p) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (parent && (parent == h || IsChild(h, parent))) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  HWND old = w->Parent;
+  bool wasTop = w->TopLevel();
+  if (w->Style & WS_VISIBLE) {
+    if (TWindow* op = old ? FindLocal(old) : nullptr) {
+      RECT r{w->X, w->Y, w->X + w->W, w->Y + w->H};
+      InvalidateLocal(op, &r);
+      std::erase(op->Children, h);
+    }
+  } else if (TWindow* op = old ? FindLocal(old) : nullptr) {
+    std::erase(op->Children, h);
+  }
+  if (p) {
+    w->Style |= WS_CHILD;
+    w->Parent = parent;
+    w->Owner = 0;
+    p->Children.push_back(h);
+  } else {
+    w->Style &= ~WS_CHILD;
+    w->Parent = 0;
+  }
+  if (wasTop != w->TopLevel()) MarkTopLevel(w, w->TopLevel());
+  if (w->Style & WS_VISIBLE) InvalidateLocal(w, nullptr);
+  SetError(ERROR_SUCCESS);
+  return old;
+}
+
+HWND GetWindow(HWND h, UINT cmd) {
+  TWindow* w = FindLocal(h);
+  if (!w) {
+    SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  SetError(ERROR_SUCCESS);
+  if (cmd == GW_CHILD) return w->Children.empty() ? 0 : w->Children.front();
+  if (cmd == GW_OWNER) return w->Owner;
+  TWindow* p = w->Parent ? FindLocal(w->Parent) : nullptr;
+  if (!p) return cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST ? h : 0;
+  const auto& v = p->Children;
+  auto it = std::find(v.begin(), v.end(), h);
+  switch (cmd) {
+    case GW_HWNDFIRST: return v.front();
+    case GW_HWNDLAST: return v.back();
+    case GW_HWNDNEXT: return it != v.end() && it + 1 != v.end() ? *(it + 1) : 0;
+    case GW_HWNDPREV: return it != v.begin() && it != v.end() ? *(it - 1) : 0;
+    default: SetError(ERROR_INVALID_PARAMETER); return 0;
+  }
 }
 
 BOOL IsChild(HWND parent, HWND h) {

@@ -174,6 +174,13 @@ constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 
+constexpr UINT GW_HWNDFIRST = 0;
+constexpr UINT GW_HWNDLAST = 1;
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_OWNER = 4;
+constexpr UINT GW_CHILD = 5;
+
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
@@ -341,6 +348,11 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 BOOL IsChild(HWND hWndParent, HWND hWnd);
 HWND GetParent(HWND hWnd);
+// Moves a window of the calling thread under another parent of this process (it becomes a
+// child) or, with 0, makes it top-level. Returns the previous parent.
+HWND SetParent(HWND hWndChild, HWND hWndNewParent);
+// Children in z-order (topmost first): GW_CHILD, GW_HWNDFIRST/LAST/NEXT/PREV, GW_OWNER.
+HWND GetWindow(HWND hWnd, UINT uCmd);
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);

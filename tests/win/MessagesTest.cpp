@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 #include "TestSupport.h"
@@ -105,6 +106,18 @@ TEST(Timers, TimerComesWhenQueueIsOtherwiseEmptyForWindowAndId) {
   EXPECT_TRUE(TRecorder::Of(w, WM_TIMER).empty());
   EXPECT_FALSE(KillTimer(w, 7));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  // A due timer that a wait already reported does not end the next wait again, and the
+  // wait sleeps rather than spins.
+  SetTimer(w, 8, 10, nullptr);
+  Sleep(20);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0);
+  std::clock_t cpu = std::clock();
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_GE(GetTickCount() - t0, 95u);
+  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.05);
+  KillTimer(w, 8);
   DestroyWindow(w);
   DestroyWindow(other);
 }

@@ -94,6 +94,37 @@ TEST(Windows, TreePositionsAndCoordinateMapping) {
   DestroyWindow(top);
 }
 
+TEST(Windows, ReparentingMovesAWindowBetweenChildAndTopLevel) {
+  UINT msg = RegisterWindowMessageA("WinTestReparent");
+  HWND top = TRecorder::Create(0, WS_VISIBLE, 100, 100, 200, 200);
+  HWND other = TRecorder::Create(0, WS_VISIBLE, 300, 300, 200, 200);
+  HWND a = TRecorder::Create(top, WS_VISIBLE, 10, 10, 20, 20);
+  HWND b = TRecorder::Create(top, WS_VISIBLE, 40, 10, 20, 20);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
+  EXPECT_EQ(SetParent(a, other), top);
+  EXPECT_EQ(GetParent(a), other);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), b);
+  RECT r;
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.left, 310);
+  SetLastError(0);
+  EXPECT_EQ(SetParent(other, a), 0u);  // a window cannot go under its own child
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetParent(other), 0u);
+  // Becoming top-level puts it on the broadcast list; becoming a child takes it off.
+  SetParent(b, 0);
+  TRecorder::Clear();
+  PostMessageA(HWND_BROADCAST, msg, 0, 0);
+  Pump(50);
+  EXPECT_EQ(TRecorder::Of(b, msg).size(), 1u);
+  EXPECT_EQ(TRecorder::Of(a, msg).size(), 0u);
+  DestroyWindow(top);
+  DestroyWindow(other);
+  DestroyWindow(b);
+}
+
 TEST(Windows, DestroyWindowDestroysChildrenParentFirst) {
   HWND top = TRecorder::Create();
   HWND a = TRecorder::Create(top);
