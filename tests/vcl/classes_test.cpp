@@ -153,6 +153,17 @@ TEST(Components, DestroyingIsVisibleInTheMostDerivedDestructor) {
   EXPECT_EQ(Log[0], "Solo destroyed (destroying) unowned");
 }
 
+TEST(Components, DesigningSpreadsToOwnedAndNewlyInsertedComponents) {
+  std::unique_ptr<TComponent> owner(new TComponent(nullptr));
+  auto* a = new TComponent(owner.get());
+  owner->SetDesigning(true);
+  EXPECT_TRUE(a->ComponentState().Contains(csDesigning));
+  auto* b = new TComponent(owner.get());
+  EXPECT_TRUE(b->ComponentState().Contains(csDesigning));
+  owner->SetDesigning(false);
+  EXPECT_FALSE(b->ComponentState().Contains(csDesigning));
+}
+
 TEST(ClassReferences, NameParentInheritanceAndVirtualConstructor) {
   TClass c = TOwnerForm::StaticClass();
   EXPECT_EQ(c->ClassName(), "TOwnerForm");

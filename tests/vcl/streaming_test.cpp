@@ -416,6 +416,66 @@ TEST(FormReader, BinaryDataOfDefinedProperties) {
   EXPECT_THROW(ReadComponentResText("object F: TStreamForm\n  Caption = {0A}\nend", &bad), EReadError);
 }
 
+// Parent/child structure as controls have it: children are owned by the form but written
+// inside their parent's object block.
+class TStreamPanel : public TComponent {
+  DECLARE_CLASS(TStreamPanel, TComponent)
+public:
+  explicit TStreamPanel(TComponent* AOwner) : TComponent(AOwner) {}
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+    for (TComponent* c : Children)
+      if (c->Owner() == Root) Proc(c);
+  }
+  std::vector<TComponent*> Children;
+};
+DEFINE_CLASS(TStreamPanel) {}
+
+class TStreamChild : public TComponent {
+  DECLARE_CLASS(TStreamChild, TComponent)
+public:
+  explicit TStreamChild(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TStreamChild() override { SetParentComponent(nullptr); }
+  bool HasParent() const override { return FParent != nullptr; }
+  TComponent* GetParentComponent() const override { return FParent; }
+  void SetParentComponent(TComponent* Value) override {
+    if (FParent) std::erase(FParent->Children, this);
+    FParent = As<TStreamPanel>(Value);
+    if (FParent) FParent->Children.push_back(this);
+  }
+  TStreamPanel* FParent = nullptr;
+};
+DEFINE_CLASS(TStreamChild) {}
+
+TEST(FormResources, ChildrenAreWrittenInsideTheirParentAndReadBackIntoIt) {
+  TStreamForm form(nullptr);
+  form.SetName("Form1");
+  auto* panel = new TStreamPanel(&form);
+  panel->SetName("Panel1");
+  auto* label = new TStreamChild(&form);
+  label->SetName("Label1");
+  label->SetParentComponent(panel);
+  auto* other = new TStreamPanel(&form);
+  other->SetName("Panel2");
+  const char* expected =
+      "object Form1: TStreamForm\n"
+      "  object Panel1: TStreamPanel\n"
+      "    object Label1: TStreamChild\n"
+      "    end\n"
+      "  end\n"
+      "  object Panel2: TStreamPanel\n"
+      "  end\n"
+      "end\n";
+  EXPECT_EQ(WriteComponentResText(&form), expected);
+
+  TStreamForm back(nullptr);
+  ReadComponentResText(expected, &back);
+  auto* label2 = As<TStreamChild>(back.FindComponent("Label1"));
+  ASSERT_NE(label2, nullptr);
+  EXPECT_EQ(label2->Owner(), &back);
+  EXPECT_EQ(label2->FParent, back.FindComponent("Panel1"));
+  EXPECT_EQ(WriteComponentResText(&back), expected);
+}
+
 struct TBadCase {
   const char* Text;
   int Line;
