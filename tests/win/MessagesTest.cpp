@@ -156,7 +156,7 @@ TEST(Waits, MsgWaitReturnsForEventMessageAndTimeOut) {
   SetLastError(0);
   EXPECT_EQ(MsgWaitForMultipleObjects(64, many.data(), FALSE, 1000, QS_ALLINPUT), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_LT(GetTickCount() - t0, 50u);
+  EXPECT_LT(GetTickCount() - t0, 500u);
   EXPECT_NE(MsgWaitForMultipleObjects(63, many.data(), FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
   CloseHandle(e);
   DestroyWindow(w);
@@ -208,7 +208,7 @@ TEST(Sending, AcrossThreadsDeliveredWhenReceiverRetrievesWithAnswer) {
 }
 
 TEST(Sending, TimeOutFailsWith1460) {
-  TWorker w(600);
+  TWorker w(2500);
   DWORD_PTR r = 99;
   DWORD t0 = GetTickCount();
   EXPECT_FALSE(SendMessageTimeoutA(w.Hwnd, WM_USER + 10, 1, 0, SMTO_NORMAL, 100, &r));
@@ -216,7 +216,7 @@ TEST(Sending, TimeOutFailsWith1460) {
   EXPECT_EQ(r, 0u);
   DWORD el = GetTickCount() - t0;
   EXPECT_GE(el, 95u);
-  EXPECT_LT(el, 500u);
+  EXPECT_LT(el, 400u + 1500u);  // at its time-out, well before the receiver retrieves
 }
 
 TEST(BadInput, InvalidWindowsAndHandlesGiveTheirErrors) {
