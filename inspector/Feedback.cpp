@@ -1,10 +1,7 @@
 // Editing feedback and item notification: OnEditChange judges a text (painting asks about
 // every row, an open single-line or memo editor about every change of its text) and
 // OnItemNotify reports presses and double clicks on an open picture editor.
-#if __has_include("db/DBCtrls.h")
 #include "db/DBCtrls.h"
-#define XELROWSC_HAS_DBCHECKBOX 1
-#endif
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
 
@@ -45,12 +42,8 @@ void TMemoInspectorControl::Firemessage(bool& AllowEdit, bool& Error) {
 
 // The check box's value text, a greyed box counting as checked; a refusal is not looked at.
 void TBoolInspectorControl::Firemessage(bool& AllowEdit, bool& Error) {
-#ifdef XELROWSC_HAS_DBCHECKBOX
   auto* Box = As<TDBCheckBox>(FControl);
   const String Text = Box->State() == cbUnchecked ? Box->ValueUnchecked() : Box->ValueChecked();
-#else
-  const String Text = FControl->Text();
-#endif
   FInspector->EditChanged(FField, Text, AllowEdit, Error);
   FControl->SetColor(Error ? FInspector->FErrorColor : FInspector->FEditColor);
 }

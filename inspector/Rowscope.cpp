@@ -4,10 +4,7 @@
 #include "inspector/Attributes.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
-#if __has_include("vcl/Menus.h")
 #include "vcl/Menus.h"
-#define XELROWSC_HAS_MENUS 1
-#endif
 
 // ---- published part ---------------------------------------------------------------------
 
@@ -51,9 +48,7 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("Items", &T::Items, &T::SetItems);
   Def.Property("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
   Def.Property("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true);
-#ifdef XELROWSC_HAS_MENUS
   Def.Property("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
-#endif
   Def.Property("ShowHint", &T::ShowHint, &T::SetShowHint).Default(false);
   Def.Property("Sorted", &T::Sorted, &T::SetSorted).Default(false);
   Def.Property("TabOrder", &T::TabOrder, &T::SetTabOrder).Default(-1);

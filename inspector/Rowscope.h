@@ -11,16 +11,13 @@
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
-#include "vcl/ListBox.h"
+#include "vcl/StdCtrls.h"
 
 class TXelRowscope;
 class TBaseInspectorControl;
 class TDBReadonlyAttr;
 class TDBHighLightAttr;
 using TBaseInspectorControlClass = TClassOf<TBaseInspectorControl>;
-
-// Alignment of the label text (the framework has no alignment type of its own yet).
-DECLARE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 DECLARE_ENUM(TRowscopeItemEvent, RSCDblClick, rscrightmouse, rscleftmouse)
 

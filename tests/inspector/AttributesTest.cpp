@@ -40,6 +40,13 @@ TEST_F(Attributes, StartColoursAndTheInspectorsOwnFonts) {
   EXPECT_TRUE(Insp->AutoCalcSep());
 }
 
+// The window is a tool window, owner-drawn with rows of their own heights.
+TEST_F(Attributes, WindowStyles) {
+  EXPECT_NE(GetWindowLongA(Insp->Handle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_TOOLWINDOW), 0);
+  EXPECT_NE(GetWindowLongA(Insp->Handle(), GWL_STYLE) & static_cast<LONG>(LBS_OWNERDRAWVARIABLE),
+            0);
+}
+
 // The label colour is taken once; Color changes only the list box's own background.
 TEST_F(Attributes, ColorLeavesTheLabelColour) {
   Insp->SetColor(clYellow);

@@ -3,6 +3,7 @@
 // loop. The hooks are attached by hand here, the way editor activation attaches them.
 #include "InspectorFixture.h"
 #include "bde/DBTables.h"
+#include "db/DBCtrls.h"
 #include "vcl/Edit.h"
 #include "win/Input.h"
 
@@ -175,7 +176,38 @@ TEST_F(Feedback, TypingIsJudgedAtEveryChange) {
   EXPECT_EQ(Application->LastExceptionText(), "");
 }
 
-TEST_F(Feedback, CheckBoxAndPictureKinds) {
+// The check box passes its value text whole, a greyed box counting as checked, colours
+// itself and never refuses.
+TEST_F(Feedback, CheckBoxKindJudgesItsValueText) {
+  struct Case {
+    TCheckBoxState State;
+    const char* Text;
+  };
+  const Case Cases[] = {{cbUnchecked, "Nein"}, {cbChecked, "Ja;J"}, {cbGrayed, "Ja;J"}};
+  Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
+      [this](TObject* Sender, TField* Field, String Text, bool& AllowEdit, bool& Error) {
+        Calls.push_back({Sender, Field, Text, AllowEdit, Error});
+        AllowEdit = false;  // not looked at
+        Error = Text == "Nein";
+      }));
+  auto* Box = Bind<TDBCheckBox>(2);
+  Box->SetAllowGrayed(true);
+  Box->SetValueChecked("Ja;J");
+  Box->SetValueUnchecked("Nein");
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    Box->SetState(c.State);
+    Calls.clear();
+    bool AllowEdit = true, Error = false;
+    Row(2)->Firemessage(AllowEdit, Error);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Text, c.Text);
+    EXPECT_EQ(Calls[0].Field, F->Table->FieldByName("ACTIVE"));
+    EXPECT_EQ(Box->Color(), c.State == cbUnchecked ? Insp()->ErrorColor() : Insp()->EditColor());
+  }
+}
+
+TEST_F(Feedback, PictureKindJudgesNothing) {
   Judge();
   // The picture kind judges nothing.
   bool AllowEdit = true, Error = false;
