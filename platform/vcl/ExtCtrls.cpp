@@ -28,6 +28,7 @@ DEFINE_CLASS(TPanel) {
   Def.Property("TabStop", &TPanel::TabStop, &TPanel::SetTabStop).Default(false);
   Def.Property("Visible", &TPanel::Visible, &TPanel::SetVisible).Default(true);
   Def.Property("OnClick", &TPanel::OnClick, &TPanel::SetOnClick);
+  Def.Property("OnDblClick", &TPanel::OnDblClick, &TPanel::SetOnDblClick);
   Def.Property("OnMouseDown", &TPanel::OnMouseDown, &TPanel::SetOnMouseDown);
   Def.Property("OnMouseMove", &TPanel::OnMouseMove, &TPanel::SetOnMouseMove);
   Def.Property("OnMouseUp", &TPanel::OnMouseUp, &TPanel::SetOnMouseUp);

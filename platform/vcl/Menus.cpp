@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vcl/Painter.h"
+#include "vcl/Streaming.h"
 
 // ---- TMenuItem ----------------------------------------------------------------------------
 
@@ -235,7 +236,9 @@ TPopupMenu::~TPopupMenu() {
   delete FItems;
 }
 
-TWinControl* TPopupMenu::MenuWindow() const { return FWindow; }
+TWinControl* TPopupMenu::MenuWindow() const { return IsOpen() ? FWindow : nullptr; }
+
+bool TPopupMenu::IsOpen() const { return FWindow && FWindow->IsOpen(); }
 
 void TPopupMenu::Popup(Integer X, Integer Y) {
   CloseMenu();
@@ -260,4 +263,15 @@ void TPopupMenu::WindowClosed() {}
 void TPopupMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (int i = 0; i < FItems->Count(); ++i)
     if (FItems->Items(i)->Owner() == Root) Proc(FItems->Items(i));
+}
+
+void TPopupMenu::DefineProperties(TFiler* Filer) {
+  TComponent::DefineProperties(Filer);
+  const bool has = FDesignPos.X != 0 || FDesignPos.Y != 0;
+  Filer->DefineProperty(
+      "Left", [this](TReader& R) { FDesignPos.X = R.ReadInteger(); },
+      [this](TWriter& W) { W.WriteInteger(FDesignPos.X); }, has);
+  Filer->DefineProperty(
+      "Top", [this](TReader& R) { FDesignPos.Y = R.ReadInteger(); },
+      [this](TWriter& W) { W.WriteInteger(FDesignPos.Y); }, has);
 }

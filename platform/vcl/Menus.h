@@ -71,7 +71,7 @@ public:
   virtual void Popup(Integer X, Integer Y);
   // Closes an open menu.
   void CloseMenu();
-  bool IsOpen() const { return FWindow != nullptr; }
+  bool IsOpen() const;
   // The open menu's window, else nullptr.
   TWinControl* MenuWindow() const;
   bool AutoPopup() const { return FAutoPopup; }
@@ -82,9 +82,12 @@ public:
   void SetOnPopup(TNotifyEvent V) { FOnPopup = V; }
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // The designer's position of the component (Left, Top in the form resource).
+  void DefineProperties(TFiler* Filer) override;
 
 private:
   friend class TMenuWindow;
+  TPoint FDesignPos;
   void WindowClosed();
   TMenuItem* FItems;
   TMenuWindow* FWindow = nullptr;

@@ -510,7 +510,7 @@ void TWinControl::CNKeyDown(TWMKey& Message) {
     default: break;
   }
   if (mask != 0 && (Perform(CM_WANTSPECIALKEY, Message.CharCode, 0) == 0) &&
-      ((Perform(WM_GETDLGCODE, 0, 0) & (mask | DLGC_WANTALLKEYS)) == 0)) {
+      ((Perform(WM_GETDLGCODE, 0, 0) & mask) == 0)) {
     if (TCustomForm* f = GetParentForm(this))
       if (f->Perform(CM_DIALOGKEY, Message.CharCode, Message.KeyData) != 0) return;
   }
