@@ -289,6 +289,8 @@ bool CarriesPointers(UINT msg);
 // ---- fork -----------------------------------------------------------------------------
 // Drops everything a forked child must not share with its parent (locks, queues, handles).
 void ForgetObjectsAfterFork();
+// Locks held through descriptors shared with the parent would not exclude it: reopen them.
+void ReopenStationAfterFork();
 void ForgetWindowsAfterFork();
 
 }  // namespace win::detail

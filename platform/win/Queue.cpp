@@ -392,11 +392,16 @@ namespace {
 
 void AfterForkChild() {
   using namespace win::detail;
+  ReopenStationAfterFork();
   ForgetWindowsAfterFork();
   ForgetObjectsAfterFork();
   // The parent's queues are not ours: close what the child inherited (the ring locks
   // above all) without touching the parent's files, and leak the rest.
-  for (auto& [tid, q] : Queues()) q->Abandon();
+  static auto* graveyard = new std::vector<TQueue*>;
+  for (auto& [tid, q] : Queues()) {
+    q->Abandon();
+    graveyard->push_back(q);
+  }
   tQueue.Q = nullptr;
   Queues().clear();
 }

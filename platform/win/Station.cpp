@@ -161,6 +161,17 @@ TStation* Station() {
   return gStation;
 }
 
+void ReopenStationAfterFork() {
+  if (!gStation) return;
+  for (auto [fd, name] : {std::pair<int*, const char*>{&gStation->ObjLockFd, "o/.lock"}, {&gStation->AtomFd, "atoms"}}) {
+    int n = open(gStation->Path(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (n >= 0) {
+      close(*fd);
+      *fd = n;
+    }
+  }
+}
+
 TObjectLock::TObjectLock(TStation* s) : FStation(s) {
   FStation->ObjMutex.lock();
   while (flock(FStation->ObjLockFd, LOCK_EX) != 0 && errno == EINTR) {

@@ -213,7 +213,9 @@ void ForgetThreadWindows(TQueue* q) {
 void ForgetWindowsAfterFork() {
   for (auto& [h, w] : Table())
     if (w->FileFd >= 0) close(w->FileFd);
-  for (auto& [h, w] : Table()) (void)w.release();
+  // Kept reachable, never destroyed: they describe the parent's windows.
+  static auto* graveyard = new std::vector<std::unique_ptr<TWindow>>;
+  for (auto& [h, w] : Table()) graveyard->push_back(std::move(w));
   Table().clear();
   for (auto& [h, r] : Refs()) {
     if (r->Fd >= 0) close(r->Fd);

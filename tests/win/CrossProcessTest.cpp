@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -229,4 +230,51 @@ TEST(CrossProcess, SendToAReceiverThatDiesFailsInsteadOfWaitingForever) {
   EXPECT_LT(GetTickCount() - t0, 3000u);
   killer.join();
   (void)child;
+}
+
+TEST(CrossProcess, ForkedChildStartsWithNothingOfItsParentsButSeesItsWindows) {
+  HWND mine = TRecorder::Create();
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Mparent");
+  ASSERT_TRUE(mine && m);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // In the child: the parent's window is someone else's now; our own queue is new.
+    int rc = 0;
+    if (!IsWindow(mine) || GetWindowLongPtrA(mine, GWLP_USERDATA) != 0 || GetLastError() != ERROR_INVALID_WINDOW_HANDLE)
+      rc = 1;
+    HWND child = TRecorder::Create();
+    if (!child || !PostMessageA(mine, WM_USER + 9, child, 0)) rc = 2;
+    HANDLE o = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "Mparent");  // through the name, not the inherited handle
+    if (!o) rc = 3;
+    if (CloseHandle(m)) rc = 4;  // the parent's handle is not ours
+    CloseHandle(o);
+    MSG msg;
+    DWORD t0 = GetTickCount();
+    while (rc == 0 && GetTickCount() - t0 < 5000) {
+      if (PeekMessageA(&msg, 0, WM_USER + 10, WM_USER + 10, PM_REMOVE)) break;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    _exit(rc);
+  }
+  HWND child = 0;
+  Pump(5000, [&] {
+    auto e = TRecorder::Of(mine, WM_USER + 9);
+    if (!e.empty()) child = static_cast<HWND>(e[0].WParam);
+    return child != 0;
+  });
+  ASSERT_TRUE(IsWindow(child));
+  PostMessageA(child, WM_USER + 10, 0, 0);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  // The child's end took nothing of ours with it.
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_TRUE(IsWindow(mine));
+  EXPECT_TRUE(PostMessageA(mine, WM_USER, 0, 0));
+  HANDLE again = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "Mparent");
+  EXPECT_TRUE(again);
+  CloseHandle(again);
+  CloseHandle(m);
+  DestroyWindow(mine);
 }
