@@ -135,12 +135,12 @@ void PlotPen(HDC dc, const RECT& clip, int x, int y, Pixel color, int width) {
 
 // The pixels of a line from (x0, y0) up to but without (x1, y1), in device coordinates; only
 // the steps that can reach the clip are walked, so far-off end points cost nothing.
-void DrawLine(HDC dc, int x0, int y0, int x1, int y1) {
+void DrawLine(HDC dc, long long x0, long long y0, long long x1, long long y1) {
   const PenData& pen = dc->state.pen;
   if (pen.style == PS_NULL) return;
   const RECT clip = DeviceClip(dc);
   if (IsEmpty(clip)) return;
-  const long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
+  const long long dx = x1 - x0, dy = y1 - y0;
   const long long adx = std::llabs(dx), ady = std::llabs(dy);
   const long long n = std::max(adx, ady);
   if (n == 0) return;
@@ -166,7 +166,7 @@ void DrawLine(HDC dc, int x0, int y0, int x1, int y1) {
   const long long amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
   for (long long i = lo; i <= hi; ++i) {
     // Minor offset rounded to nearest, halves toward the start.
-    const long long m = (2 * i * amin + amaj - 1) / (2 * amaj);
+    const long long m = static_cast<long long>((__int128{2} * i * amin + amaj - 1) / (__int128{2} * amaj));
     const long long px = xMajor ? x0 + sx * i : x0 + sx * m;
     const long long py = xMajor ? y0 + sy * m : y0 + sy * i;
     if (px < clip.left - margin || px >= clip.right + margin || py < clip.top - margin ||
@@ -313,8 +313,7 @@ int RegionKind(HDC dc) { return IsEmpty(DeviceClip(dc)) ? NULLREGION : SIMPLEREG
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   if (!dc) return 0;
-  const POINT o = dc->state.origin;
-  RECT r{left + o.x, top + o.y, right + o.x, bottom + o.y};
+  const RECT r = ToDevice(dc->state, RECT{left, top, right, bottom});
   dc->state.clip = dc->state.hasClip ? Intersect(dc->state.clip, r) : r;
   dc->state.hasClip = true;
   return RegionKind(dc);
@@ -324,7 +323,8 @@ int GetClipBox(HDC dc, RECT* rect) {
   if (!dc || !rect) return 0;
   RECT c = DeviceClip(dc);
   const POINT o = dc->state.origin;
-  *rect = RECT{c.left - o.x, c.top - o.y, c.right - o.x, c.bottom - o.y};
+  *rect = RECT{Saturate(static_cast<long long>(c.left) - o.x), Saturate(static_cast<long long>(c.top) - o.y),
+               Saturate(static_cast<long long>(c.right) - o.x), Saturate(static_cast<long long>(c.bottom) - o.y)};
   return RegionKind(dc);
 }
 
@@ -500,7 +500,8 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* pos) {
 BOOL LineTo(HDC dc, int x, int y) {
   if (!dc) return FALSE;
   const POINT o = dc->state.origin, p = dc->state.pos;
-  DrawLine(dc, p.x + o.x, p.y + o.y, x + o.x, y + o.y);
+  DrawLine(dc, static_cast<long long>(p.x) + o.x, static_cast<long long>(p.y) + o.y,
+           static_cast<long long>(x) + o.x, static_cast<long long>(y) + o.y);
   dc->state.pos = POINT{x, y};
   return TRUE;
 }
@@ -508,7 +509,8 @@ BOOL LineTo(HDC dc, int x, int y) {
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!dc) return 0xFFFFFFFF;
   const RECT c = DeviceClip(dc);
-  const int px = x + dc->state.origin.x, py = y + dc->state.origin.y;
+  const POINT d = ToDevice(dc->state, x, y);
+  const int px = d.x, py = d.y;
   if (px < c.left || px >= c.right || py < c.top || py >= c.bottom) return 0xFFFFFFFF;
   dc->surface->Set(px, py, PixelFromColorRef(color & 0xFFFFFF));
   return color & 0xFFFFFF;
@@ -517,16 +519,15 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
 COLORREF GetPixel(HDC dc, int x, int y) {
   if (!dc) return 0xFFFFFFFF;
   const RECT c = DeviceClip(dc);
-  const int px = x + dc->state.origin.x, py = y + dc->state.origin.y;
+  const POINT d = ToDevice(dc->state, x, y);
+  const int px = d.x, py = d.y;
   if (px < c.left || px >= c.right || py < c.top || py >= c.bottom) return 0xFFFFFFFF;
   return ColorRefFromPixel(dc->surface->At(px, py));
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect || !IsLiveObject(brush)) return 0;
-  const POINT o = dc->state.origin;
-  const RECT r = Intersect(RECT{rect->left + o.x, rect->top + o.y, rect->right + o.x, rect->bottom + o.y},
-                           DeviceClip(dc));
+  const RECT r = Intersect(ToDevice(dc->state, *rect), DeviceClip(dc));
   if (IsEmpty(r)) return 1;
   const BrushData& b = static_cast<BrushObject*>(brush)->data;
   if (b.style == BS_SOLID) {
@@ -545,25 +546,31 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
 BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   if (!dc || !rect) return FALSE;
-  const POINT o = dc->state.origin;
-  const int l = rect->left + o.x, t = rect->top + o.y, r = rect->right + o.x, b = rect->bottom + o.y;
+  const RECT d = ToDevice(dc->state, *rect);
+  const int l = d.left, t = d.top, r = d.right, b = d.bottom;
   if (l >= r || t >= b) return TRUE;
   const RECT c = DeviceClip(dc);
   Surface& s = *dc->surface;
   // Every other pixel of the frame, each exactly once, so a second call undoes the first.
   auto invert = [&](int x, int y) {
     if (((x + y) & 1) != 0) return;
-    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) return;
     Pixel* p = s.Row(y) + x;
     *p = ~*p & 0xFFFFFFu;
   };
-  for (int x = l; x < r; ++x) invert(x, t);
-  if (b - 1 > t)
-    for (int x = l; x < r; ++x) invert(x, b - 1);
-  for (int y = t + 1; y < b - 1; ++y) {
-    invert(l, y);
-    if (r - 1 > l) invert(r - 1, y);
-  }
+  const int x0 = std::max(l, static_cast<int>(c.left)), x1 = std::min(r, static_cast<int>(c.right));
+  const int y0 = std::max(t + 1, static_cast<int>(c.top)), y1 = std::min(b - 1, static_cast<int>(c.bottom));
+  auto row = [&](int y) {
+    if (y < c.top || y >= c.bottom) return;
+    for (int x = x0; x < x1; ++x) invert(x, y);
+  };
+  auto column = [&](int x) {
+    if (x < c.left || x >= c.right) return;
+    for (int y = y0; y < y1; ++y) invert(x, y);
+  };
+  row(t);
+  if (b - 1 > t) row(b - 1);
+  column(l);
+  if (r - 1 > l) column(r - 1);
   return TRUE;
 }
 
@@ -591,13 +598,13 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   const RECT sb = src->bounds;
   for (long long py = ya; py < yb; ++py) {
     const long long j = py - dy0;
-    const long long syy = sy0 + ((2 * j + 1) * sh) / (2LL * h);
+    const long long syy = sy0 + static_cast<long long>((__int128{2} * j + 1) * sh / (__int128{2} * h));
     if (syy < sb.top || syy >= sb.bottom) continue;
     const Pixel* srow = from->Row(static_cast<int>(syy));
     Pixel* drow = dst->surface->Row(static_cast<int>(py));
     for (long long px = xa; px < xb; ++px) {
       const long long i = px - dx0;
-      const long long sxx = sx0 + ((2 * i + 1) * sw) / (2LL * w);
+      const long long sxx = sx0 + static_cast<long long>((__int128{2} * i + 1) * sw / (__int128{2} * w));
       if (sxx < sb.left || sxx >= sb.right) continue;
       drow[px] = srow[sxx];
     }

@@ -11,9 +11,9 @@ namespace {
 
 class Painter {
  public:
-  explicit Painter(HDC dc) : dc_(dc), clip_(DeviceClip(dc)), o_(dc->state.origin) {}
+  explicit Painter(HDC dc) : dc_(dc), clip_(DeviceClip(dc)) {}
   void Fill(int l, int t, int r, int b, int sysColor) {
-    RECT d = Intersect(RECT{l + o_.x, t + o_.y, r + o_.x, b + o_.y}, clip_);
+    RECT d = Intersect(ToDevice(dc_->state, RECT{l, t, r, b}), clip_);
     if (!IsEmpty(d)) dc_->surface->Fill(d, PixelFromColorRef(GetSysColor(sysColor)));
   }
   // A sunken edge pair: top and left in `tl`, bottom and right in `br`.
@@ -27,7 +27,6 @@ class Painter {
  private:
   HDC dc_;
   RECT clip_;
-  POINT o_;
 };
 
 constexpr const char* kTick[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.",
@@ -38,11 +37,12 @@ constexpr const char* kTick[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.",
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
   if (!dc || !rect || type != DFC_BUTTON) return FALSE;
   if ((state & 0xFF) != DFCS_BUTTONCHECK && (state & 0xFF) != DFCS_BUTTON3STATE) return FALSE;
-  const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+  // The box is square, centred in the rectangle (coordinates saturated like any other).
+  const RECT box{Saturate(rect->left), Saturate(rect->top), Saturate(rect->right), Saturate(rect->bottom)};
+  const int w = box.right - box.left, h = box.bottom - box.top;
   const int side = std::min(w, h);
   if (side <= 0) return TRUE;
-  // The box is square, centred in the rectangle.
-  const int l = rect->left + (w - side) / 2, t = rect->top + (h - side) / 2;
+  const int l = box.left + (w - side) / 2, t = box.top + (h - side) / 2;
   const int r = l + side, b = t + side;
   Painter p(dc);
   const bool grayed = (state & 0xFF) == DFCS_BUTTON3STATE && (state & DFCS_CHECKED);

@@ -68,6 +68,20 @@ RECT Intersect(const RECT& a, const RECT& b);
 inline bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 std::shared_ptr<FontInstance> StockFontInstance();
 
+// Logical to device coordinates, saturated at +-2^29: far outside stays far outside, and
+// the sums and differences taken afterwards cannot overflow.
+inline LONG Saturate(long long v) {
+  constexpr long long kLimit = 1LL << 29;
+  return static_cast<LONG>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
+inline RECT ToDevice(const DCState& st, const RECT& r) {
+  const long long ox = st.origin.x, oy = st.origin.y;
+  return RECT{Saturate(r.left + ox), Saturate(r.top + oy), Saturate(r.right + ox), Saturate(r.bottom + oy)};
+}
+inline POINT ToDevice(const DCState& st, long long x, long long y) {
+  return POINT{Saturate(x + st.origin.x), Saturate(y + st.origin.y)};
+}
+
 }  // namespace vcl::gdi
 
 struct HDC__ {

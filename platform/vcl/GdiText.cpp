@@ -61,10 +61,7 @@ int DrawRun(HDC dc, int x, int y, std::u32string_view text, const RECT& clip,
   return width;
 }
 
-RECT ToDevice(HDC dc, const RECT& r) {
-  const POINT o = dc->state.origin;
-  return RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
-}
+RECT ToDevice(HDC dc, const RECT& r) { return vcl::gdi::ToDevice(dc->state, r); }
 
 struct Line {
   std::u32string text;
@@ -76,8 +73,8 @@ struct Line {
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   if (!dc || count < 0) return FALSE;
   const std::u32string s = Decode(text, static_cast<std::size_t>(count));
-  const POINT o = dc->state.origin;
-  DrawRun(dc, x + o.x, y + o.y, s, DeviceClip(dc), {});
+  const POINT d = vcl::gdi::ToDevice(dc->state, x, y);
+  DrawRun(dc, d.x, d.y, s, DeviceClip(dc), {});
   return TRUE;
 }
 
@@ -91,8 +88,8 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     if (options & ETO_CLIPPED) clip = Intersect(clip, r);
   }
   const std::u32string s = Decode(text, count);
-  const POINT o = dc->state.origin;
-  DrawRun(dc, x + o.x, y + o.y, s, clip, {});
+  const POINT d = vcl::gdi::ToDevice(dc->state, x, y);
+  DrawRun(dc, d.x, d.y, s, clip, {});
   return TRUE;
 }
 
@@ -151,7 +148,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   // Paragraphs at CR, LF or CR LF; then greedy word wrap at spaces. A word wider than the
   // rectangle keeps a line of its own and is clipped, not broken.
   std::vector<Line> lines;
-  const int maxWidth = rect->right - rect->left;
+  const long long maxWidth = static_cast<long long>(rect->right) - rect->left;
   auto emit = [&](std::size_t from, std::size_t to) {
     Line l;
     l.text = chars.substr(from, to - from);
@@ -198,28 +195,31 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
 
   const int lineHeight = f.Height();
   const int total = lineHeight * static_cast<int>(lines.size());
-  int y = rect->top;
-  if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-  else if (single && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
-  const int result = (single && (format & (DT_VCENTER | DT_BOTTOM))) ? y - rect->top + total : total;
+  const long long top = rect->top, bottom = rect->bottom, left = rect->left, right = rect->right;
+  long long y = top;
+  if (single && (format & DT_VCENTER)) y = top + (bottom - top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = bottom - lineHeight;
+  const int result = (single && (format & (DT_VCENTER | DT_BOTTOM)))
+                         ? static_cast<int>(vcl::gdi::Saturate(y - top + total))
+                         : total;
 
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const Line& l : lines) widest = std::max(widest, f.TextWidth(l.text));
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + total;
+    rect->right = vcl::gdi::Saturate(left + widest);
+    rect->bottom = vcl::gdi::Saturate(top + total);
     return total;
   }
 
   RECT clip = DeviceClip(dc);
   if (!(format & DT_NOCLIP)) clip = Intersect(clip, ToDevice(dc, *rect));
-  const POINT o = dc->state.origin;
   for (const Line& l : lines) {
     const int w = f.TextWidth(l.text);
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
-    DrawRun(dc, x + o.x, y + o.y, l.text, clip, l.marks);
+    long long x = left;
+    if (format & DT_CENTER) x = left + (right - left - w) / 2;
+    else if (format & DT_RIGHT) x = right - w;
+    const POINT d = vcl::gdi::ToDevice(dc->state, x, y);
+    DrawRun(dc, d.x, d.y, l.text, clip, l.marks);
     y += lineHeight;
   }
   return result;

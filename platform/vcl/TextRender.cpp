@@ -116,6 +116,7 @@ int RoundDiv(long long num, long long den) {
 FontInstance::FontInstance(const std::string& file, int index, int pixelHeight, bool embolden,
                            bool oblique, std::string family)
     : family_(std::move(family)), file_(file), embolden_(embolden) {
+  pixelHeight = std::clamp(pixelHeight, -2048, 2048);  // also keeps negation defined
   FontRegistry& reg = Registry();
   FT_Face face = nullptr;
   if (!reg.library || FT_New_Face(reg.library, file.c_str(), index, &face) != 0) face = nullptr;
@@ -214,9 +215,9 @@ const GlyphImage& FontInstance::Glyph(char32_t ch) {
 }
 
 int FontInstance::TextWidth(std::u32string_view text) {
-  int w = 0;
+  long long w = 0;
   for (char32_t c : text) w += Advance(c);
-  return w;
+  return static_cast<int>(std::min<long long>(w, 1 << 29));  // wider than any surface
 }
 
 std::shared_ptr<FontInstance> AcquireFont(const FontRequest& request) {
@@ -277,12 +278,14 @@ int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u3
   const int cr = std::min<int>(clip.right, surface.Width());
   const int cb = std::min<int>(clip.bottom, surface.Height());
   const unsigned cr8 = (color >> 16) & 0xFF, cg8 = (color >> 8) & 0xFF, cb8 = color & 0xFF;
-  int pen = x;
+  long long pen = x;
   for (char32_t ch : text) {
     const GlyphImage& g = font.Glyph(ch);
-    const int gx = pen + g.left, gy = baseline - g.top;
+    const long long gxl = pen + g.left;
     pen += g.advance;
-    if (g.width == 0 || gx >= cr || gy >= cb || gx + g.width <= cl || gy + g.rows <= ct) continue;
+    if (g.width == 0 || gxl >= cr || gxl + g.width <= cl) continue;
+    const int gx = static_cast<int>(gxl), gy = baseline - g.top;
+    if (gy >= cb || gy + g.rows <= ct) continue;
     const int x0 = std::max(gx, cl), x1 = std::min(gx + g.width, cr);
     const int y0 = std::max(gy, ct), y1 = std::min(gy + g.rows, cb);
     for (int y = y0; y < y1; ++y) {
@@ -305,7 +308,7 @@ int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u3
       }
     }
   }
-  return pen - x;
+  return static_cast<int>(std::min<long long>(pen - x, 1 << 29));
 }
 
 }  // namespace vcl

@@ -87,11 +87,34 @@ TEST(GraphicsPixels, ContinuedLinesPlotEveryPixelOnce) {
   DeleteObject(pen);
 }
 
-TEST(GraphicsPixels, FarOffEndPointsAreClippedNotWalked) {
+TEST(GraphicsPixels, FarOffCoordinatesAreClippedNotWalked) {
   Board b;
+  SetViewportOrgEx(b.dc, 1000, 0, nullptr);
   MoveToEx(b.dc, -2000000000, 7, nullptr);
-  LineTo(b.dc, 2000000000, 7);
+  LineTo(b.dc, 2147483647, 7);
   EXPECT_EQ(b.Changed(), Span(0, 7, 15, 7));
+  // A steep line between far-off points crosses the board where its equation says.
+  Board d;
+  MoveToEx(d.dc, -2000000000, -2000000000, nullptr);
+  LineTo(d.dc, 2000000000, 2000000000);
+  EXPECT_EQ(d.Changed(), Span(0, 0, 0, 0) + Span(1, 1, 1, 1) + Span(15, 15, 15, 15) + [] {
+    Pixels p;
+    for (int k = 2; k < 15; ++k) p.insert({k, k});
+    return p;
+  }());
+  // Fills, focus rectangles, text and check boxes with extreme rectangles.
+  Board e;
+  SetViewportOrgEx(e.dc, -5, -5, nullptr);
+  RECT huge{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
+  HBRUSH br = CreateSolidBrush(0);
+  FillRect(e.dc, &huge, br);
+  EXPECT_EQ(e.Changed().size(), 256u);
+  DrawFocusRect(e.dc, &huge);
+  DrawFocusRect(e.dc, &huge);
+  DrawFrameControl(e.dc, &huge, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  DrawTextA(e.dc, "far", -1, &huge, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  TextOutA(e.dc, 2147483647, -2147483647 - 1, "far", 3);
+  DeleteObject(br);
 }
 
 TEST(GraphicsPixels, FillLeavesOutRightColumnAndBottomRow) {
