@@ -20,6 +20,11 @@ TClass TObject::ClassType() const { return StaticClass(); }
 
 void TObject::DefinePublished(TClassDef<TObject>&) {}
 
+// Out of line on purpose: the compiler then pairs it with the destroying delete below
+// instead of seeing a global allocation released by a class deallocation.
+void* TObject::operator new(std::size_t Size) { return ::operator new(Size); }
+void TObject::operator delete(void* Storage) noexcept { ::operator delete(Storage); }
+
 void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
   if (!Obj) return;
   Obj->BeforeDestruction();

@@ -102,6 +102,12 @@ public:
   virtual void BeforeDestruction() {}
   // `delete Obj` runs BeforeDestruction first, as freeing an object does in the framework.
   static void operator delete(TObject* Obj, std::destroying_delete_t);
+  // The allocation that pairs with it (and placement, which the class form would hide).
+  static void* operator new(std::size_t Size);
+  static void* operator new(std::size_t, void* Where) noexcept { return Where; }
+  // Only for a constructor that throws: a delete expression always takes the destroying form.
+  static void operator delete(void* Storage) noexcept;
+  static void operator delete(void*, void*) noexcept {}
 };
 
 // The checked cast: nullptr stays nullptr; an object of another class raises EInvalidCast
