@@ -267,6 +267,41 @@ TEST(GraphicsText, TextIsClippedToTheContext) {
   EXPECT_FALSE(b.Ink().Empty());
 }
 
+TEST(GraphicsText, AnyTextStaysInsideItsRectangleAndMeasuresAsDrawn) {
+  // Random texts of words, spaces, breaks and ampersands under random flags.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char alphabet[] = "aW &\r\n\xE4.";
+  const UINT flags[] = {DT_LEFT, DT_CENTER, DT_RIGHT, DT_WORDBREAK, DT_SINGLELINE | DT_VCENTER,
+                        DT_WORDBREAK | DT_CENTER, DT_NOPREFIX | DT_RIGHT, DT_SINGLELINE | DT_BOTTOM};
+  for (int round = 0; round < 200; ++round) {
+    TextBoard b(160, 120);
+    std::string text;
+    const std::uint32_t len = next(40);
+    for (std::uint32_t k = 0; k < len; ++k) text += alphabet[next(sizeof(alphabet) - 1)];
+    const UINT format = flags[next(8)];
+    const RECT r{static_cast<LONG>(next(40)), static_cast<LONG>(next(40)),
+                 static_cast<LONG>(40 + next(120)), static_cast<LONG>(40 + next(80))};
+    RECT draw = r, calc{r.left, r.top, r.right, r.top};
+    const int drawn = DrawTextA(b.dc, text.c_str(), -1, &draw, format);
+    const int measured = DrawTextA(b.dc, text.c_str(), -1, &calc, format | DT_CALCRECT);
+    if (!(format & (DT_VCENTER | DT_BOTTOM))) {
+      EXPECT_EQ(drawn, measured) << text;
+      EXPECT_EQ(calc.bottom - calc.top, measured) << text;
+    }
+    const InkBox ink = b.Ink();
+    if (!ink.Empty()) {
+      EXPECT_GE(ink.left, r.left) << text;
+      EXPECT_GE(ink.top, r.top) << text;
+      EXPECT_LE(ink.right, r.right) << text;
+      EXPECT_LE(ink.bottom, r.bottom) << text;
+    }
+  }
+}
+
 TEST(GraphicsText, EightBitTextIsWindows1252WhereNotUtf8) {
   EXPECT_EQ(vcl::DecodeText("\xE4\x80"), std::u32string(U"\u00E4\u20AC"));
   EXPECT_EQ(vcl::DecodeText("\xC3\xA4x"), std::u32string(U"\u00E4x"));
