@@ -3,6 +3,7 @@
 
 namespace {
 constexpr int MaxPathDepth = 32;
+constexpr int MaxObjectDepth = 200;  // as the reader accepts
 
 String QuoteString(std::string_view S) {
   // Printable ASCII goes inside quotes; every other byte as #nn, so any string comes back
@@ -99,6 +100,7 @@ private:
   }
 
   void WriteComponent(TComponent* C, int Level) {
+    if (Level > MaxObjectDepth) throw EWriteError("Components nested too deeply at " + C->Name());
     C->IncludeState(csWriting);
     try {
       FIndent = Level;
