@@ -19,9 +19,11 @@
 //     void Loaded() override;
 //   private:
 //     void SetWidth(Integer Value);
+//     void SetColor(TColor Value);
 //     bool IsKindStored() const;
 //     Integer FWidth = 160;
 //     TSampleKind FKind = skPlain;
+//     TColor FColor = clWindow;
 //     TFont* FFont;                               // owned: nested values Font.Name ...
 //     TComponent* FBuddy = nullptr;               // a reference: stored as the name
 //     TNotifyEvent FOnClick;
@@ -48,6 +50,13 @@
 // (read-only). Ordinal properties are stored unless equal to their declared Default; strings
 // unless empty; references and events when set; nested persistent objects write their own
 // stored values. Stored(false) or a predicate `bool (T::*)() const` can veto any of them.
+// A class property whose type is a TComponent is a reference (stored by name, fixed up after
+// reading); any other TPersistent is nested (Font.Name = ...). Values that are no published
+// property are declared in DefineProperties (TStrings stores Items.Strings that way).
+//
+// Lifetime: `delete Obj` (or the owner) frees; BeforeDestruction, and for a component
+// csDestroying, come before the most derived destructor body. While a component reads from
+// a form resource it has csLoading (already in its constructor) and csReading.
 #pragma once
 #include <functional>
 #include <initializer_list>
