@@ -391,7 +391,8 @@ V FromOrd(std::int64_t Value) {
     return static_cast<V>(Value);
 }
 
-// Declares a one-byte enumeration with consecutive values from 0 and its type information:
+// Declares a one-byte enumeration with consecutive values from 0 and its type information,
+// at namespace scope (the type information is found by argument-dependent lookup):
 //   DECLARE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 #define DECLARE_ENUM(E, ...)                                                  \
   enum E : std::uint8_t { __VA_ARGS__ };                                      \
