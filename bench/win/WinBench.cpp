@@ -75,63 +75,69 @@ int Echo(HWND parent) {
   return 0;
 }
 
-TStats LayerPingPong() {
-  HWND me = MakeWindow();
-  int out = -1;
-  pid_t pid = Spawn({"echo", std::to_string(me)}, &out);
-  MSG m;
-  HWND peer = 0;
-  while (!peer && GetMessageA(&m, 0, 0, 0) > 0)
-    if (m.message == kHello) peer = static_cast<HWND>(m.wParam);
-  std::vector<double> times;
-  times.reserve(kRounds);
-  auto all = Clock::now();
-  for (int i = 0; i < kWarmup + kRounds; ++i) {
-    if (i == kWarmup) all = Clock::now();
-    auto t0 = Clock::now();
-    PostMessageA(peer, kBall, me, i);
-    while (GetMessageA(&m, 0, 0, 0) > 0 && m.message != kBall) {
-    }
-    if (i >= kWarmup) times.push_back(Us(Clock::now() - t0));
-  }
-  double total = Us(Clock::now() - all);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(out);
-  DestroyWindow(me);
-  return Summarise(times, total);
-}
+// Both ping-pongs run in alternating blocks, so a change of load on the machine during the
+// run affects them alike.
+struct TPingPong {
+  HWND Me = 0, Peer = 0;
+  pid_t EchoPid = -1, SocketPid = -1;
+  int EchoOut = -1, Sock = -1;
 
-TStats SocketPingPong() {
-  int sv[2];
-  socketpair(AF_UNIX, SOCK_DGRAM, 0, sv);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(sv[0]);
-    char b[64];
-    for (;;) {
-      ssize_t n = recv(sv[1], b, sizeof b, 0);
-      if (n <= 0 || send(sv[1], b, static_cast<std::size_t>(n), 0) < 0) _exit(0);
+  void Start() {
+    Me = MakeWindow();
+    EchoPid = Spawn({"echo", std::to_string(Me)}, &EchoOut);
+    MSG m;
+    while (!Peer && GetMessageA(&m, 0, 0, 0) > 0)
+      if (m.message == kHello) Peer = static_cast<HWND>(m.wParam);
+    int sv[2];
+    socketpair(AF_UNIX, SOCK_DGRAM, 0, sv);
+    SocketPid = fork();
+    if (SocketPid == 0) {
+      close(sv[0]);
+      char b[64];
+      for (;;) {
+        ssize_t n = recv(sv[1], b, sizeof b, 0);
+        if (n <= 0 || send(sv[1], b, static_cast<std::size_t>(n), 0) < 0) _exit(0);
+      }
     }
+    close(sv[1]);
+    Sock = sv[0];
   }
-  close(sv[1]);
-  char b[40] = {};
-  std::vector<double> times;
-  times.reserve(kRounds);
-  auto all = Clock::now();
-  for (int i = 0; i < kWarmup + kRounds; ++i) {
-    if (i == kWarmup) all = Clock::now();
-    auto t0 = Clock::now();
-    std::memcpy(b, &i, sizeof i);
-    if (send(sv[0], b, sizeof b, 0) < 0 || recv(sv[0], b, sizeof b, 0) <= 0) break;
-    if (i >= kWarmup) times.push_back(Us(Clock::now() - t0));
+
+  void Stop() {
+    for (pid_t p : {EchoPid, SocketPid}) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    close(EchoOut);
+    close(Sock);
+    DestroyWindow(Me);
   }
-  double total = Us(Clock::now() - all);
-  close(sv[0]);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return Summarise(times, total);
-}
+
+  double Layer(int rounds, std::vector<double>& times) {
+    MSG m;
+    auto all = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+      auto t0 = Clock::now();
+      PostMessageA(Peer, kBall, Me, i);
+      while (GetMessageA(&m, 0, 0, 0) > 0 && m.message != kBall) {
+      }
+      times.push_back(Us(Clock::now() - t0));
+    }
+    return Us(Clock::now() - all);
+  }
+
+  double Socket(int rounds, std::vector<double>& times) {
+    char b[40] = {};
+    auto all = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+      auto t0 = Clock::now();
+      std::memcpy(b, &i, sizeof i);
+      if (send(Sock, b, sizeof b, 0) < 0 || recv(Sock, b, sizeof b, 0) <= 0) break;
+      times.push_back(Us(Clock::now() - t0));
+    }
+    return Us(Clock::now() - all);
+  }
+};
 
 void IsWindowAfterKill() {
   std::vector<double> times;
@@ -172,9 +178,20 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   setenv("WINSTATION_DIR", (std::string(tmpl) + "/station").c_str(), 1);
 
-  TStats ref = SocketPingPong();
-  TStats layer = LayerPingPong();
-  std::printf("posted-message ping-pong between two processes (%d round trips)\n", kRounds);
+  TPingPong pp;
+  pp.Start();
+  std::vector<double> warm, lt, st;
+  pp.Layer(kWarmup, warm);
+  pp.Socket(kWarmup, warm);
+  double lTotal = 0, sTotal = 0;
+  constexpr int kBlocks = 10;
+  for (int b = 0; b < kBlocks; ++b) {
+    sTotal += pp.Socket(kRounds / kBlocks, st);
+    lTotal += pp.Layer(kRounds / kBlocks, lt);
+  }
+  pp.Stop();
+  TStats layer = Summarise(lt, lTotal), ref = Summarise(st, sTotal);
+  std::printf("posted-message ping-pong between two processes (%d round trips each, alternating blocks)\n", kRounds);
   std::printf("  window system: %8.0f round trips/s, median %6.1f us, p99 %6.1f us\n", layer.PerSecond, layer.Median,
               layer.P99);
   std::printf("  Unix socket  : %8.0f round trips/s, median %6.1f us, p99 %6.1f us\n", ref.PerSecond, ref.Median,

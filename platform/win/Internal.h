@@ -97,6 +97,7 @@ struct TRingHeader {
   std::uint32_t Tail;
   std::atomic<std::uint64_t> LastRetrieve;  // NowMs of the last message retrieval
   std::atomic<std::uint32_t> Waiting;       // blocked waiting for messages (not hung)
+  std::atomic<std::uint32_t> Backlog;       // posted messages taken but not yet retrieved
   std::uint32_t Pid;
   std::uint32_t Tid;
 };
@@ -110,6 +111,8 @@ struct TRing {
   std::uint32_t Cap = 0;  // as found when mapped: a peer cannot widen it later
   std::size_t MapSize = 0;
   std::string BellPath;
+  int BellFd = -1;  // connected to the receiver's bell once first rung
+  std::mutex BellMutex;
   ~TRing();
   // Appends a packet and rings the bell; false with the error set (1816 full, 1400 dead).
   bool Push(const TPacket& p);
@@ -204,6 +207,8 @@ class TQueue {
   void MarkRetrieve();
   // Moves what arrived in the ring into the local lists.
   void Drain();
+  // Tells senders how many posted messages wait here besides those in the ring.
+  void PublishBacklog();
   // Delivers one pending sent message; false if none.
   bool DeliverOneSend();
   void DeliverSends();
@@ -250,6 +255,7 @@ class TQueue {
   std::shared_ptr<TRing> FRing;
   int FRingLockFd = -1;
   int FBellFd = -1;
+  bool FBellReady = true;
   std::uint64_t FNextSend = 1;
 };
 // The calling thread's queue, made on first use; null with the error set on failure.

@@ -122,9 +122,22 @@ void TQueue::Abandon() {
 void TQueue::MarkRetrieve() { FRing->Header->LastRetrieve.store(NowMs(), std::memory_order_relaxed); }
 
 void TQueue::Drain() {
-  // Bells first, then the ring: a packet pushed after this read rings again.
-  char buf[256];
-  while (recv(FBellFd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+  // Bells first, then the ring: a packet pushed after this read rings again. The bell is
+  // read only after a wait saw it ring; a bell left unread just ends the next wait early.
+  if (FBellReady) {
+    FBellReady = false;
+    char buf[16][8];
+    mmsghdr msgs[16];
+    iovec iov[16];
+    for (;;) {
+      for (int i = 0; i < 16; ++i) {
+        iov[i] = iovec{buf[i], sizeof buf[i]};
+        msgs[i] = mmsghdr{};
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+      }
+      if (recvmmsg(FBellFd, msgs, 16, MSG_DONTWAIT, nullptr) < 16) break;
+    }
   }
   std::vector<TPacket> got;
   FRing->Take(got);
@@ -159,6 +172,12 @@ void TQueue::Drain() {
         break;
     }
   }
+  if (!got.empty()) PublishBacklog();
+}
+
+void TQueue::PublishBacklog() {
+  FRing->Header->Backlog.store(static_cast<std::uint32_t>(std::min<std::size_t>(Posted.size(), UINT32_MAX)),
+                               std::memory_order_relaxed);
 }
 
 void TQueue::Reply(TSendFrame& f, LRESULT r, bool failed) {
@@ -255,7 +274,10 @@ bool TQueue::Peek(MSG* out, HWND h, UINT lo, UINT hi, UINT flags) {
   for (auto it = Posted.begin(); it != Posted.end(); ++it) {
     if (!InRange(it->message, lo, hi) || !WindowMatches(h, it->hwnd)) continue;
     MSG m = *it;
-    if (remove) Posted.erase(it);
+    if (remove) {
+      Posted.erase(it);
+      PublishBacklog();
+    }
     *out = m;
     LastTime = static_cast<LONG>(m.time);
     LastPos = static_cast<DWORD>(MAKELPARAM(m.pt.x, m.pt.y));
@@ -307,6 +329,18 @@ bool TQueue::Peek(MSG* out, HWND h, UINT lo, UINT hi, UINT flags) {
 }
 
 int TQueue::Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages) {
+  if (extra.empty() && timeoutMs < 0) {
+    // Nothing but the bell and no time limit: sleep in a receive, which wakes faster than
+    // a poll. Bells left unread only end a later wait early.
+    if (waitingForMessages) FRing->Header->Waiting.store(1);
+    char b;
+    ssize_t n = recv(FBellFd, &b, 1, 0);
+    if (waitingForMessages) {
+      FRing->Header->Waiting.store(0);
+      MarkRetrieve();
+    }
+    return n > 0 ? -1 : -2;
+  }
   std::vector<pollfd> fds;
   fds.reserve(extra.size() + 1);
   for (int fd : extra) fds.push_back(pollfd{fd, POLLIN, 0});
@@ -319,6 +353,7 @@ int TQueue::Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool wai
     MarkRetrieve();
   }
   if (r <= 0) return -2;
+  if (fds.back().revents) FBellReady = true;
   for (std::size_t i = 0; i < extra.size(); ++i)
     if (fds[i].revents) return static_cast<int>(i);
   return -1;

@@ -19,6 +19,8 @@ namespace win::detail {
 namespace {
 
 constexpr std::uint32_t kRingMagic = 0x52494E47;
+// As on the system: at most this many posted messages wait in one queue.
+constexpr std::uint32_t kPostLimit = 10000;
 
 bool LockRing(TRingHeader* h) {
   int r = pthread_mutex_lock(&h->Mutex);
@@ -34,6 +36,7 @@ bool LockRing(TRingHeader* h) {
 }  // namespace
 
 TRing::~TRing() {
+  if (BellFd >= 0) close(BellFd);
   if (Header) munmap(Header, MapSize);
   if (Fd >= 0) close(Fd);
 }
@@ -49,7 +52,7 @@ bool TRing::Push(const TPacket& p) {
     Header->Head = Header->Tail;
     count = 0;
   }
-  if (count == cap) {
+  if (count == cap || count + Header->Backlog.load(std::memory_order_relaxed) >= kPostLimit) {
     pthread_mutex_unlock(&Header->Mutex);
     SetError(ERROR_NOT_ENOUGH_QUOTA);
     return false;
@@ -60,16 +63,24 @@ bool TRing::Push(const TPacket& p) {
   // Only a ring that was empty needs a wake-up: otherwise the packet that made it
   // non-empty rang already and the receiver has not yet emptied it.
   if (count == 0) {
-    TStation* s = Station();
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, BellPath.c_str(), BellPath.size() + 1);
-    char b = 1;
-    if (sendto(s->SendFd, &b, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof(a)) < 0) {
-      if (errno == ECONNREFUSED || errno == ENOENT) {
+    std::lock_guard<std::mutex> g(BellMutex);
+    if (BellFd < 0) {
+      // Connected once, so ringing costs no path lookup.
+      BellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::memcpy(a.sun_path, BellPath.c_str(), BellPath.size() + 1);
+      if (BellFd < 0 || connect(BellFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+        if (BellFd >= 0) close(BellFd);
+        BellFd = -1;
         SetError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
       }
+    }
+    char b = 1;
+    if (send(BellFd, &b, 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+      SetError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
     }
   }
   return true;
@@ -136,7 +147,7 @@ std::shared_ptr<TRing> OpenRing(const std::string& qid) {
 std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bellFd) {
   TStation* s = Station();
   if (!s) return nullptr;
-  constexpr std::uint32_t cap = 8192;
+  constexpr std::uint32_t cap = kPostLimit;
   std::size_t size = 4096 + cap * sizeof(TPacket);
   std::string tmp = s->Path("q/.new-" + qid);
   std::string path = s->Path("q/" + qid);
@@ -177,11 +188,13 @@ std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bell
   h->Head = h->Tail = 0;
   h->LastRetrieve.store(NowMs());
   h->Waiting.store(0);
+  h->Backlog.store(0);
   h->Pid = static_cast<std::uint32_t>(getpid());
   h->Tid = GetCurrentThreadId();
   h->Magic = kRingMagic;
 
-  int b = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // Blocking, so an idle thread can sleep in a plain receive; other reads do not wait.
+  int b = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   a.sun_family = AF_UNIX;
   std::memcpy(a.sun_path, bell.c_str(), bell.size() + 1);
   unlink(bell.c_str());

@@ -48,15 +48,16 @@ TEST(CrossProcess, RegisteredNumbersAgreeBetweenProcesses) {
   EXPECT_NE(f[1], f[2]);
 }
 
-TEST(CrossProcess, PostedMessagesArriveInOrderFromAnotherProcess) {
-  // More than a socket would hold at once, posted while the receiver is busy elsewhere.
+TEST(CrossProcess, PostedMessagesArriveInOrderUpToTheQueueLimit) {
+  // Far more than a socket would hold, posted while the receiver does not retrieve: the
+  // queue takes 10000, as the system does, and refuses the rest with 1816.
   HWND w = TRecorder::Create();
-  TChild poster({"poster", std::to_string(w), "3000"});
-  EXPECT_EQ(poster.ReadLine(10000), "posted 0");
-  Pump(5000, [] { return TRecorder::Log().size() >= 3000 + 4; });
+  TChild poster({"poster", std::to_string(w), "10050"});
+  EXPECT_EQ(poster.ReadLine(20000), "posted 50");
+  Pump(10000, [] { return TRecorder::Log().size() >= 10000 + 4; });
   std::vector<WPARAM> got;
   for (const auto& e : TRecorder::Of(w, kOrder)) got.push_back(e.WParam);
-  ASSERT_EQ(got.size(), 3000u);
+  ASSERT_EQ(got.size(), 10000u);
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], i);
   DestroyWindow(w);
 }

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     int n = std::atoi(argv[3]);
     int failed = 0;
     for (int i = 0; i < n; ++i)
-      if (!PostMessageA(to, kOrder, static_cast<WPARAM>(i), 0)) ++failed;
+      if (!PostMessageA(to, kOrder, static_cast<WPARAM>(i), 0) && GetLastError() == ERROR_NOT_ENOUGH_QUOTA) ++failed;
     Say("posted %d", failed);
     return 0;
   }
