@@ -364,7 +364,9 @@ public:
   void RemoveComponent(TComponent* AComponent);
   void DestroyComponents();
   void Destroying();
-  // Asks to hear (through Notification opRemove) when AComponent is freed; mutual.
+  // AComponent hears (Notification opRemove) when this component is freed, and this one
+  // when AComponent is: a watcher calls Watched->FreeNotification(this). Within one owner
+  // the owner's notification carries it.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
   void SetDesigning(bool Value, bool SetChildren = true);

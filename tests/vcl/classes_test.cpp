@@ -85,8 +85,8 @@ TEST(Components, FreeNotificationAcrossOwnersIsMutualAndLeavesNoDanglingPointer)
   std::unique_ptr<TLogComponent> left(Make(nullptr, "Left"));
   std::unique_ptr<TLogComponent> right(Make(nullptr, "Right"));
   TLogComponent* watched = Make(right.get(), "Watched");
-  left->FreeNotification(watched);
-  EXPECT_TRUE(left->ComponentState().Contains(csFreeNotification));
+  watched->FreeNotification(left.get());
+  EXPECT_TRUE(watched->ComponentState().Contains(csFreeNotification));
   Log.clear();
   delete watched;
   EXPECT_EQ(Log.front(), "Watched destroyed (destroying) owned");
@@ -94,19 +94,19 @@ TEST(Components, FreeNotificationAcrossOwnersIsMutualAndLeavesNoDanglingPointer)
 
   // The watcher goes first: the watched one must not call it afterwards (ASan would see it).
   TLogComponent* watched2 = Make(right.get(), "Watched2");
-  left->FreeNotification(watched2);
+  watched2->FreeNotification(left.get());
   left.reset();
   Log.clear();
   delete watched2;
   EXPECT_EQ(std::count_if(Log.begin(), Log.end(), [](const String& s) { return s.rfind("Left", 0) == 0; }), 0);
 }
 
-TEST(Components, OneThatAskedForFreeNotificationLeavesItsOwnerAudibly) {
+TEST(Components, ComponentOthersWatchLeavesItsOwnerAudibly) {
   Log.clear();
   TLogComponent* owner = Make(nullptr, "Owner");
   TLogComponent* a = Make(owner, "A");
   TLogComponent* b = Make(owner, "B");
-  b->FreeNotification(a);  // same owner: no list entry, but B leaves with a notification
+  b->FreeNotification(a);  // A watches B; same owner: no list entry, but B leaves audibly
   Log.clear();
   delete owner;
   std::vector<String> expected = {"Owner destroyed (destroying) unowned", "B remove B", "A remove B",
