@@ -37,9 +37,20 @@ void Sweep(TStation* s) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     std::vector<std::string> names;
-    while (dirent* e = readdir(d))
+    std::vector<std::string> unfinished;
+    while (dirent* e = readdir(d)) {
       if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+      else if (std::strncmp(e->d_name, ".new-", 5) == 0) unfinished.emplace_back(e->d_name);
+    }
     closedir(d);
+    // A window or queue file still being made is locked by its maker; unlocked, its maker died.
+    for (const auto& n : unfinished) {
+      std::string path = dir + "/" + n;
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) continue;
+      if (ProbeUnheld(fd, LOCK_SH)) UnlinkIfSame(path, fd);
+      close(fd);
+    }
     for (const auto& n : names) fn(dir + "/" + n, n);
   };
   each(s->Path("w"), [s](const std::string& path, const std::string& name) {
