@@ -475,7 +475,11 @@ TComponent* TReaderImpl::ReadChild(TComponent* Parent, int Depth) {
       ErrorAt(namePos, e.Message());
     }
   }
-  child->SetParentComponent(Parent);
+  try {
+    child->SetParentComponent(Parent);
+  } catch (const EInvalidCast&) {
+    ErrorAt(classPos, "A " + className + " cannot be placed inside a " + Parent->ClassName());
+  }
   ReadObjectBody(child, Depth);
   child->ExcludeState(csReading);
   return child;

@@ -526,6 +526,8 @@ const TBadCase BadCases[] = {
     {W("    Items.Lines = ('a')\n"), 3, 5, "Property Items.Lines does not exist"},
     {W("    = 1\n"), 3, 5, "Property name expected"},
     {"object Form1: TStreamForm\n  inherited W: TStreamWidget\n  end\nend\n", 2, 3, "not supported"},
+    {"object Form1: TStreamForm\n  object W: TStreamWidget\n    object C: TStreamChild\n    end\n  end\nend\n", 3,
+     15, "A TStreamChild cannot be placed inside a TStreamWidget"},
 };
 
 TEST(FormReader, MalformedTextRaisesAnErrorWithLineAndColumnAndLeavesNothingBehind) {
