@@ -35,7 +35,6 @@ protected:
   void SetUp() override {
     WriteTable(Dir.Path(), FeedbackTable());
     F = std::make_unique<TInspectorForm>(Dir.Path(), "feedback.dbf");
-    F->Form->Show();
     F->Table->Open();
     ASSERT_EQ(Insp()->Items()->Count(), 5);
   }
@@ -45,6 +44,11 @@ protected:
   }
   TXelRowscope* Insp() const { return F->Inspector; }
   TBaseInspectorControl* Row(int I) const { return Access::Presenter(Insp(), I); }
+  // Input needs the form on the screen.
+  void ShowForm() {
+    F->Form->Show();
+    Pump();
+  }
   void Pump() {
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   }
@@ -163,6 +167,7 @@ TEST_F(Feedback, TypingIsJudgedAtEveryChange) {
   E->SetTextProp("");
   E->SetOnChange(TNotifyEvent(Row(0), &TBaseInspectorControl::DBEditOnchange));
   E->Show();
+  ShowForm();
   Calls.clear();
   Type(E, "ax");
   EXPECT_EQ(E->Text(), "ax");
@@ -287,7 +292,7 @@ TEST_F(Feedback, DoubleClicksThroughTheMessageLoop) {
   Image->SetOnDblClick(TNotifyEvent(Row(4), &TBaseInspectorControl::dbdblclick));
   Image->SetBounds(60, 40, 80, 50);
   Image->Show();
-  Pump();
+  ShowForm();
   const TPoint InImage(70, 50);  // client coordinates of the inspector
   const TPoint OnForm = Insp()->ClientToScreen(InImage);
   const TPoint FormOrigin = F->Form->ClientToScreen(TPoint(0, 0));
