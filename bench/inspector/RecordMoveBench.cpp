@@ -67,7 +67,33 @@ struct Result {
   int Fields;
   double WithInspector;  // seconds per move
   double Reference;      // seconds per move of the table alone
+  double Framework;      // seconds per refill of a plain list box with as many owned objects
 };
+
+// What any rebuild of N rows costs in the framework itself: empty an owner-draw-variable
+// list box, free N components it owns, make N new ones and add N rows with objects.
+double TimeFrameworkRefill(TForm& Form, int Rows, int Rounds) {
+  auto* List = new TListBox(&Form);
+  List->SetParent(&Form);
+  List->SetStyle(lbOwnerDrawVariable);
+  List->SetBounds(0, 0, 480, 680);
+  std::vector<TComponent*> Owned;
+  auto Refill = [&] {
+    List->Items()->Clear();
+    for (TComponent* C : Owned) delete C;
+    Owned.clear();
+    for (int i = 0; i < Rows; ++i) {
+      Owned.push_back(new TComponent(List));
+      List->Items()->AddObject("", Owned.back());
+    }
+  };
+  Refill();
+  const auto Start = std::chrono::steady_clock::now();
+  for (int i = 0; i < Rounds; ++i) Refill();
+  const std::chrono::duration<double> D = std::chrono::steady_clock::now() - Start;
+  delete List;
+  return D.count() / Rounds;
+}
 
 Result Measure(const fs::path& Dir, int Fields, int Moves) {
   const std::string Name = "wide" + std::to_string(Fields) + ".dbf";
@@ -90,7 +116,9 @@ Result Measure(const fs::path& Dir, int Fields, int Moves) {
   TimeMoves(Table, Moves / 10);
   const double With = TimeMoves(Table, Moves);
   if (Insp->Items()->Count() != Fields) std::fprintf(stderr, "unexpected row count\n");
-  return {Fields, With, Reference};
+  delete Insp;
+  const double Framework = TimeFrameworkRefill(Form, Fields, Moves);
+  return {Fields, With, Reference, Framework};
 }
 
 }  // namespace
@@ -102,17 +130,24 @@ int main() {
   const Result Wide = Measure(Dir, 200, 300);
   fs::remove_all(Dir);
 
-  std::printf("%-8s %14s %14s %18s %16s\n", "fields", "moves/s", "us/move", "us/field (rows)",
-              "table alone us");
+  std::printf("%-7s %10s %10s %16s %14s %18s\n", "fields", "moves/s", "us/move",
+              "us/field (rows)", "table us/move", "framework us/field");
   for (const Result& R : {Narrow, Wide}) {
     const double Rows = (R.WithInspector - R.Reference) * 1e6;
-    std::printf("%-8d %14.0f %14.1f %18.3f %16.1f\n", R.Fields, 1.0 / R.WithInspector,
-                R.WithInspector * 1e6, Rows / R.Fields, R.Reference * 1e6);
+    std::printf("%-7d %10.0f %10.1f %16.3f %14.1f %18.3f\n", R.Fields, 1.0 / R.WithInspector,
+                R.WithInspector * 1e6, Rows / R.Fields, R.Reference * 1e6,
+                R.Framework * 1e6 / R.Fields);
   }
   const double PerFieldNarrow = (Narrow.WithInspector - Narrow.Reference) / Narrow.Fields;
   const double PerFieldWide = (Wide.WithInspector - Wide.Reference) / Wide.Fields;
   std::printf("cost per shown field, 200 fields against 20 fields: %.2f (1.00 is flat)\n",
               PerFieldWide / PerFieldNarrow);
+  const double OwnNarrow = PerFieldNarrow - Narrow.Framework / Narrow.Fields;
+  const double OwnWide = PerFieldWide - Wide.Framework / Wide.Fields;
+  std::printf("framework refill per row, 200 against 20: %.2f; the inspector's own share per "
+              "field (rebuild less refill), 200 against 20: %.2f\n",
+              (Wide.Framework / Wide.Fields) / (Narrow.Framework / Narrow.Fields),
+              OwnWide / OwnNarrow);
   std::printf("move with rebuild against the table's move alone: %.1fx (20 fields), %.1fx (200 fields)\n",
               Narrow.WithInspector / Narrow.Reference, Wide.WithInspector / Wide.Reference);
   return 0;
