@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vcl/RegistryInternal.h"
+#include "vcl/Streaming.h"
 
 // ---------------------------------------------------------------------------------------
 // TObject
@@ -240,6 +241,22 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     --i;
     if (i >= ComponentCount()) i = ComponentCount() - 1;
   }
+}
+
+void TComponent::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  auto lo = [this] { return static_cast<std::int16_t>(FDesignInfo & 0xFFFF); };
+  auto hi = [this] { return static_cast<std::int16_t>((static_cast<std::uint32_t>(FDesignInfo) >> 16) & 0xFFFF); };
+  auto set = [this](std::int16_t Lo, std::int16_t Hi) {
+    FDesignInfo = static_cast<Integer>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(Hi)) << 16) |
+                                       static_cast<std::uint16_t>(Lo));
+  };
+  Filer->DefineProperty(
+      "Left", [=](TReader& Reader) { set(static_cast<std::int16_t>(Reader.ReadInteger()), hi()); },
+      [=](TWriter& Writer) { Writer.WriteInteger(lo()); }, lo() != 0);
+  Filer->DefineProperty(
+      "Top", [=](TReader& Reader) { set(lo(), static_cast<std::int16_t>(Reader.ReadInteger())); },
+      [=](TWriter& Writer) { Writer.WriteInteger(hi()); }, hi() != 0);
 }
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }

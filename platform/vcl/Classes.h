@@ -390,6 +390,11 @@ public:
   virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root);
 
   String GetNamePath() override { return FName; }
+  // Where a form designer shows a component that is no control: x in the low 16 bits, y in
+  // the high ones; stored as the values Left and Top when not zero. No effect at run time.
+  Integer DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(Integer Value) { FDesignInfo = Value; }
+  void DefineProperties(TFiler* Filer) override;
 
 protected:
   TPersistent* GetOwner() override { return FOwner; }
@@ -407,6 +412,7 @@ private:
   TComponent* FOwner = nullptr;
   String FName;
   Integer FTag = 0;
+  Integer FDesignInfo = 0;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;

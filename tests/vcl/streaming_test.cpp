@@ -395,6 +395,30 @@ TEST(FormReader, StringsKeepEveryByte) {
   EXPECT_EQ(wide.FCaption, String("\xE2\x82\xAC" "1") + '\0');
 }
 
+TEST(FormResources, DesignerPositionOfAComponentThatIsNoControl) {
+  TStreamForm form(nullptr);
+  form.SetName("Form1");
+  auto* source = new TComponent(&form);
+  source->SetName("DataSource1");
+  source->SetDesignInfo((46 << 16) | 606);
+  auto* corner = new TComponent(&form);
+  corner->SetName("Corner");
+  const char* expected =
+      "object Form1: TStreamForm\n"
+      "  object DataSource1: TComponent\n"
+      "    Left = 606\n"
+      "    Top = 46\n"
+      "  end\n"
+      "  object Corner: TComponent\n"
+      "  end\n"
+      "end\n";
+  EXPECT_EQ(WriteComponentResText(&form), expected);
+  TStreamForm back(nullptr);
+  ReadComponentResText("object Form1: TStreamForm\n  object D: TComponent\n    Top = -3\n    Left = 40\n  end\nend\n",
+                       &back);
+  EXPECT_EQ(back.FindComponent("D")->DesignInfo(), static_cast<Integer>((0xFFFDu << 16) | 40u));
+}
+
 TEST(FormReader, BinaryDataOfDefinedProperties) {
   TStreamForm form(nullptr);
   form.SetName("F");
