@@ -224,7 +224,7 @@ TEST_F(Feedback, PictureKindJudgesNothing) {
 
 TEST_F(Feedback, ExitHookHidesTheEditor) {
   TEdit* E = Bind<TEdit>(0);
-  E->Show();
+  ASSERT_TRUE(E->Visible());
   Row(0)->DBEditOnExit(E);
   EXPECT_FALSE(E->Visible());
   EXPECT_EQ(Access::EditorList(Insp())->Items(0), E);  // alive and still bound
