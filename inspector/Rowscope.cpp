@@ -24,8 +24,8 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("OnItemNotify", &T::FOnItemNotify, &T::FOnItemNotify);
   Def.Property("OnGetShowClass", &T::FOnGetShowClass, &T::FOnGetShowClass);
   Def.Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly);
-  Def.Property("ReadonlyAttr", &T::FReadonlyAttr, &T::FReadonlyAttr);
-  Def.Property("HighLightAttr", &T::FHighLightAttr, &T::FHighLightAttr);
+  Def.Property("ReadonlyAttr", &T::FReadonlyAttr, &T::SetReadonlyAttr);
+  Def.Property("HighLightAttr", &T::FHighLightAttr, &T::SetHighLightAttr);
 
 
   // The framework's bases publish only the bounds; the rest of what a list box shows a
@@ -178,6 +178,20 @@ void TXelRowscope::setlabelalignment(const TAlignment Value) {
   if (Value == FLabelAlignment) return;
   FLabelAlignment = Value;
   Invalidate();
+}
+
+// Replacing the object would leave the own one behind and free the other's twice; its
+// values are what a writer means.
+void TXelRowscope::SetReadonlyAttr(TDBReadonlyAttr* Value) {
+  if (!Value || Value == FReadonlyAttr) return;
+  FReadonlyAttr->setcolor(Value->getcolor());
+  FReadonlyAttr->setfont(Value->getfont());
+}
+
+void TXelRowscope::SetHighLightAttr(TDBHighLightAttr* Value) {
+  if (!Value || Value == FHighLightAttr) return;
+  FHighLightAttr->setcolor(Value->getcolor());
+  FHighLightAttr->setfont(Value->getfont());
 }
 
 // ---- data link notices ------------------------------------------------------------------

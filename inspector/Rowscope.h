@@ -82,6 +82,10 @@ public:
   void SetReadOnly(bool Value);
   TDBReadonlyAttr* ReadonlyAttr() const { return FReadonlyAttr; }
   TDBHighLightAttr* HighLightAttr() const { return FHighLightAttr; }
+  // The control keeps its own attribute objects for life; writing another one copies its
+  // colour and font (nil changes nothing).
+  void SetReadonlyAttr(TDBReadonlyAttr* Value);
+  void SetHighLightAttr(TDBHighLightAttr* Value);
 
   // Fires OnEditChange; without a handler both flags keep what they came with.
   void EditChanged(TField* Field, String CurrentText, bool& AllowEdit, bool& Error);

@@ -124,6 +124,21 @@ TEST(AttributeObjects, OwnerMustBeTheInspector) {
   EXPECT_THROW(TBaseInspectorControl C(&Other), EInvalidCast);
 }
 
+// Writing another inspector's attribute object into the property copies its values; each
+// inspector keeps and frees its own object.
+TEST(AttributeObjects, WritingAnotherObjectCopiesItsValues) {
+  TXelRowscope A(nullptr), B(nullptr);
+  B.ReadonlyAttr()->setcolor(clYellow);
+  B.HighLightAttr()->getfont()->SetName("DejaVu Serif");
+  TDBReadonlyAttr* Own = A.ReadonlyAttr();
+  SetObjectProp(&A, "ReadonlyAttr", B.ReadonlyAttr());
+  SetObjectProp(&A, "HighLightAttr", B.HighLightAttr());
+  SetObjectProp(&A, "HighLightAttr", nullptr);
+  EXPECT_EQ(A.ReadonlyAttr(), Own);
+  EXPECT_EQ(A.ReadonlyAttr()->getcolor(), clYellow);
+  EXPECT_EQ(A.HighLightAttr()->getfont()->Name(), "DejaVu Serif");
+}
+
 TEST(AttributeObjects, OneCannotBeAssignedToAnother) {
   TXelRowscope R(nullptr);
   EXPECT_THROW(R.ReadonlyAttr()->Assign(R.HighLightAttr()), Exception);

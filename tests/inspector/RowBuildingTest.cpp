@@ -196,6 +196,20 @@ TEST_F(RowBuilding, DestroyingTheInspectorWhileOpenRebuildsNothing) {
   EXPECT_EQ(Questions, 0);
 }
 
+// From the moment the inspector is marked as being destroyed its link forwards nothing.
+TEST_F(RowBuilding, LinkForwardsNothingOnceDestroyingBegins) {
+  CountQuestions();
+  F->Table->Open();
+  const int Shown = Rows();
+  Questions = 0;
+  Insp()->Destroying();
+  F->Table->Next();
+  F->Table->DataEvent(deLayoutChange, 0);
+  EXPECT_EQ(Questions, 0);
+  F->Table->Close();
+  EXPECT_EQ(Rows(), Shown);
+}
+
 TEST_F(RowBuilding, HiddenAndInvisibleFields) {
   CountQuestions();
   F->Table->Open();

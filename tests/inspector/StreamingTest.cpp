@@ -1,4 +1,6 @@
 // What a form resource holds of the inspector, and what reading one gives back.
+#include <sstream>
+
 #include "InspectorFixture.h"
 #include "vcl/Streaming.h"
 
@@ -173,10 +175,32 @@ TEST(InspectorResource, ReadInsideAFormWithReferencesAndEvents) {
   bool AllowEdit = false, Error = false;
   R->EditChanged(nullptr, "x", AllowEdit, Error);
   EXPECT_EQ(Form->EditChanges, 1);
-  // Written back, the inspector holds its events by the handlers' names.
+  // Written back, the inspector holds its events by the handlers' names, and its values in
+  // the order of its type information: bounds, its own properties, the list box's.
   const std::string Text = WriteComponentResText(Form);
   EXPECT_EQ(PropertyValue(Text, "OnEditChange"), "EditChange");
   EXPECT_EQ(PropertyValue(Text, "DataSource"), "DataSource1");
+  const size_t Begin = Text.find("object XelRowscope1");
+  const size_t End = Text.find("\n  end", Begin);
+  ASSERT_NE(Begin, std::string::npos);
+  std::vector<std::string> Names;
+  std::istringstream In(Text.substr(Begin, End - Begin));
+  std::string Line;
+  std::getline(In, Line);
+  while (std::getline(In, Line)) {
+    const auto First = Line.find_first_not_of(' ');
+    const auto Eq = Line.find(" = ");
+    if (First == std::string::npos || Eq == std::string::npos) continue;
+    std::string Name = Line.substr(First, Eq - First);
+    if (Name.rfind("ReadonlyAttr.Font.", 0) == 0 || Name.rfind("HighLightAttr.Font.", 0) == 0)
+      Name = Name.substr(0, Name.find(".Font.") + 5);
+    if (Names.empty() || Names.back() != Name) Names.push_back(Name);
+  }
+  EXPECT_EQ(Names, (std::vector<std::string>{
+                       "Left", "Top", "Width", "Height", "AutoCalcSep", "DataSource", "EditColor",
+                       "ErrorColor", "OnEditChange", "OnItemNotify", "OnGetShowClass", "ReadOnly",
+                       "ReadonlyAttr.Color", "ReadonlyAttr.Font", "HighLightAttr.Color",
+                       "HighLightAttr.Font", "Color", "ItemHeight", "TabOrder"}));
 }
 
 TEST(InspectorResource, MalformedValueIsAnErrorNotACrash) {
