@@ -419,6 +419,12 @@ TEST_F(RowBuilding, RebuildFreesTheEditorsBeforeTheirPresenters) {
   F->Table->Next();  // under the sanitizer: no editor freed twice
   EXPECT_EQ(Access::EditorList(Insp())->Count(), 0);
   ExpectParallel();
+  // The same at the inspector's end: an editor alive when the form goes.
+  auto* M = new TMemo(Access::Presenter(Insp(), 1));
+  M->SetParent(Insp());
+  Access::EditorList(Insp())->Add(M);
+  Access::Control(Access::Presenter(Insp(), 1)) = M;
+  F.reset();
 }
 
 // OnMeasureItem alone decides every height, starting from ItemHeight.
