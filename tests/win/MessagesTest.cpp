@@ -299,3 +299,74 @@ TEST(BadInput, PostedMessagesCannotSmuggleAddresses) {
   EXPECT_EQ(t[0].LParam, 0x1234);
   DestroyWindow(w);
 }
+
+TEST(Sending, ReplyMessageFreesTheSenderBeforeTheHandlerEnds) {
+  std::atomic<bool> inSend{false}, handlerDone{false};
+  std::atomic<HWND> hwnd{0};
+  std::thread t([&] {
+    struct TCtx {
+      std::atomic<bool>* InSend;
+      std::atomic<bool>* Done;
+    };
+    static TCtx ctx;
+    ctx = {&inSend, &handlerDone};
+    WNDCLASSA wc;
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_USER + 20) {
+        *ctx.InSend = InSendMessage() != FALSE;
+        ReplyMessage(77);
+        Sleep(300);
+        *ctx.Done = true;
+        return 1;  // too late: the sender has its answer
+      }
+      return DefWindowProcA(h, msg, wp, lp);
+    };
+    wc.lpszClassName = "ReplyWindow";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "ReplyWindow", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    hwnd = h;
+    MSG m;
+    while (GetMessageA(&m, 0, 0, 0) > 0) DispatchMessageA(&m);
+    DestroyWindow(h);
+  });
+  while (!hwnd) Sleep(1);
+  EXPECT_EQ(SendMessageA(hwnd, WM_USER + 20, 0, 0), 77);
+  EXPECT_TRUE(inSend);
+  EXPECT_FALSE(handlerDone);
+  EXPECT_FALSE(InSendMessage());
+  PostMessageA(hwnd, WM_QUIT, 0, 0);
+  PostThreadMessageA(GetWindowThreadProcessId(hwnd, nullptr), WM_QUIT, 0, 0);
+  t.join();
+}
+
+TEST(Waits, QueueStatusAndWaitingForSeveralEvents) {
+  HWND w = TRecorder::Create();
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+  }
+  GetQueueStatus(QS_ALLINPUT);
+  PostMessageA(w, WM_USER, 0, 0);
+  DWORD st = GetQueueStatus(QS_ALLINPUT);
+  EXPECT_EQ(HIWORD(st) & QS_POSTMESSAGE, QS_POSTMESSAGE);  // present
+  EXPECT_EQ(LOWORD(st) & QS_POSTMESSAGE, QS_POSTMESSAGE);  // new since the last look
+  EXPECT_EQ(LOWORD(GetQueueStatus(QS_ALLINPUT)), 0);
+  // A message already looked at is not new: WaitMessage waits for the next one.
+  std::thread poster([w] {
+    Sleep(50);
+    PostMessageA(w, WM_USER + 1, 0, 0);
+  });
+  DWORD t0 = GetTickCount();
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_GE(GetTickCount() - t0, 40u);
+  poster.join();
+  HANDLE e[3] = {CreateEventA(nullptr, FALSE, FALSE, nullptr), CreateEventA(nullptr, FALSE, FALSE, nullptr),
+                 CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+  SetEvent(e[2]);
+  SetEvent(e[1]);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 1);  // the lowest index first
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 2);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 20), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForMultipleObjects(0, e, FALSE, 0), WAIT_FAILED);
+  for (HANDLE h : e) CloseHandle(h);
+  DestroyWindow(w);
+}
