@@ -27,7 +27,6 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("ReadonlyAttr", &T::FReadonlyAttr, &T::SetReadonlyAttr);
   Def.Property("HighLightAttr", &T::FHighLightAttr, &T::SetHighLightAttr);
 
-
   // The framework's bases publish only the bounds; the rest of what a list box shows a
   // form designer is published here.
   Def.Property("Cursor", &T::Cursor, &T::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);

@@ -158,27 +158,41 @@ TEST_F(Feedback, WithoutHandlerTheEditorTakesTheEditColour) {
   EXPECT_EQ(E->Color(), clYellow);
 }
 
-// Typing into a real edit whose change hook is the presenter's: each change is judged, a
-// refusal leaves the typed character and the colour and shows no message.
+// Typing into a data-aware edit bound to the row's field, whose change hook is the
+// presenter's: each change is judged, a refusal leaves the typed character and the colour
+// and shows no message.
 TEST_F(Feedback, TypingIsJudgedAtEveryChange) {
   Judge();
   Insp()->SetEditColor(clLime);
-  TEdit* E = Bind<TEdit>(0);
-  E->SetTextProp("");
+  TDBEdit* E = Bind<TDBEdit>(0);
+  E->SetDataSource(F->Source);
+  E->SetDataField("NAME");
+  ASSERT_EQ(E->Text(), "Anna");
   E->SetOnChange(TNotifyEvent(Row(0), &TBaseInspectorControl::DBEditOnchange));
-  E->Show();
   ShowForm();
+  E->SetFocus();
+  E->SetSelStart(4);
+  E->SetSelLength(0);
   Calls.clear();
-  Type(E, "ax");
-  EXPECT_EQ(E->Text(), "ax");
-  ASSERT_GE(Calls.size(), 2u);
-  EXPECT_EQ(Calls.back().Text, "ax");
+  Type(E, "x");
+  EXPECT_EQ(E->Text(), "Annax");
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_EQ(Calls[0].Text, "Annax");
+  EXPECT_EQ(Calls[0].Field, F->Table->FieldByName("NAME"));
   EXPECT_EQ(E->Color(), Insp()->ErrorColor());
   Type(E, "n");
-  Type(E, "o");  // "axno": refused
-  EXPECT_EQ(E->Text(), "axno");
+  Type(E, "o");  // "Annaxno": refused
+  EXPECT_EQ(E->Text(), "Annaxno");
   EXPECT_EQ(E->Color(), Insp()->ErrorColor());
   EXPECT_EQ(Application->LastExceptionText(), "");
+  // A right text turns the editor back.
+  for (int i = 0; i < 3; ++i) {
+    win::InjectKey(VK_BACK, true);
+    win::InjectKey(VK_BACK, false);
+    Pump();
+  }
+  EXPECT_EQ(E->Text(), "Anna");
+  EXPECT_EQ(E->Color(), clLime);
 }
 
 // The check box passes its value text whole, a greyed box counting as checked, colours
