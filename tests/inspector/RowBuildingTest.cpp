@@ -142,6 +142,10 @@ TEST_F(RowBuilding, ClosingEmptiesTheListAndLeavesTheRest) {
   const int Shown = Rows();
   const Integer Sep = Access::SepPos(Insp());
   Access::SetSepPos(Insp(), Sep + 7);  // as a drag would leave it
+  auto* Editor = new TEdit(Access::Presenter(Insp(), 0));  // as an activation would leave it
+  Editor->SetParent(Insp());
+  Access::EditorList(Insp())->Add(Editor);
+  Access::ActiveEditor(Insp()) = Editor;
   Questions = 0;
   F->Table->Close();
   EXPECT_EQ(Rows(), 0);
@@ -149,9 +153,14 @@ TEST_F(RowBuilding, ClosingEmptiesTheListAndLeavesTheRest) {
   EXPECT_EQ(Access::SepPos(Insp()), Sep + 7);
   EXPECT_EQ(Access::ViewerList(Insp())->Count(), Shown);
   EXPECT_EQ(Access::PresenterCount(Insp()), Shown);
+  EXPECT_EQ(Access::EditorList(Insp())->Count(), 1);
+  EXPECT_EQ(Access::ActiveEditor(Insp()), Editor);
+  EXPECT_TRUE(Editor->Visible());
   F->Table->Open();
   EXPECT_EQ(Questions, Shown);
   EXPECT_EQ(Access::SepPos(Insp()), Sep);
+  EXPECT_EQ(Access::EditorList(Insp())->Count(), 0);
+  EXPECT_EQ(Access::ActiveEditor(Insp()), nullptr);
   ExpectParallel();
 }
 
