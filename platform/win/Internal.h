@@ -176,10 +176,19 @@ struct TWindowRef {
   bool TopLevel = false;
   std::string Qid;
   std::shared_ptr<TRing> Ring;
+  // The owner's "destroyed" mark in the window file, mapped: posting checks it without a
+  // system call (a dead owner shows in the refused bell instead).
+  void* Map = nullptr;
+  std::size_t MapLen = 0;
+  bool Destroyed() const;
   ~TWindowRef();
 };
 // A live window's reference (cached), null with 1400 when it does not exist.
 std::shared_ptr<TWindowRef> ResolveWindow(HWND h);
+// The same for posting: a cached reference is checked by its mark only.
+std::shared_ptr<TWindowRef> ResolveForPost(HWND h);
+// Drops a reference found dead by a refused post, clearing its files away.
+void ForgetDead(const std::shared_ptr<TWindowRef>& ref);
 // Every live top-level window of the station.
 std::vector<HWND> TopLevelWindows();
 

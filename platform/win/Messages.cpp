@@ -48,9 +48,11 @@ BOOL PostTo(const MSG& m) {
       return TRUE;
     }
   }
-  auto ref = ResolveWindow(m.hwnd);
+  auto ref = ResolveForPost(m.hwnd);
   if (!ref) return FALSE;
-  return ref->Ring->Push(ToPacket(m)) ? TRUE : FALSE;
+  if (ref->Ring->Push(ToPacket(m))) return TRUE;
+  if (GetLastError() == ERROR_INVALID_WINDOW_HANDLE) ForgetDead(ref);
+  return FALSE;
 }
 
 }  // namespace win::detail

@@ -60,9 +60,9 @@ bool TRing::Push(const TPacket& p) {
   Slots[Header->Tail % cap] = p;
   __atomic_store_n(&Header->Tail, Header->Tail + 1, __ATOMIC_RELEASE);
   pthread_mutex_unlock(&Header->Mutex);
-  // Only a ring that was empty needs a wake-up: otherwise the packet that made it
-  // non-empty rang already and the receiver has not yet emptied it.
-  if (count == 0) {
+  // Every packet rings: a bell refused tells at once that the receiver is gone, and a
+  // full bell means wake-ups are pending anyway.
+  {
     std::lock_guard<std::mutex> g(BellMutex);
     if (BellFd < 0) {
       // Connected once, so ringing costs no path lookup.

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ struct TWindowFile {
   std::uint32_t Tid;
   std::uint32_t Flags;
   char Qid[44];
+  std::uint32_t Destroyed;  // set by the owner before the file goes
 };
 
 std::unordered_map<HWND, std::unique_ptr<TWindow>>& Table() {
@@ -119,6 +121,9 @@ void MarkTopLevel(TWindow* w, bool topLevel) {
 }
 
 void ReleaseHandle(HWND h, int fd, bool topLevel) {
+  std::uint32_t one = 1;
+  if (pwrite(fd, &one, sizeof one, offsetof(TWindowFile, Destroyed)) != sizeof one) {
+  }
   if (TStation* s = Station()) {
     if (topLevel) unlink(s->Path("t/" + HexName(h)).c_str());
     UnlinkIfSame(s->Path("w/" + HexName(h)), fd);
@@ -225,7 +230,12 @@ void ForgetWindowsAfterFork() {
 }
 
 TWindowRef::~TWindowRef() {
+  if (Map) munmap(Map, MapLen);
   if (Fd >= 0) close(Fd);
+}
+
+bool TWindowRef::Destroyed() const {
+  return __atomic_load_n(&static_cast<const TWindowFile*>(Map)->Destroyed, __ATOMIC_ACQUIRE) != 0;
 }
 
 std::shared_ptr<TWindowRef> ResolveWindow(HWND h) {
@@ -260,7 +270,14 @@ std::shared_ptr<TWindowRef> ResolveWindow(HWND h) {
     ref->TopLevel = (f.Flags & kTopLevelFlag) != 0;
     ref->Qid = f.Qid;
     if (!ProbeUnheld(ref->Fd, LOCK_SH)) ref->Ring = OpenRing(ref->Qid);
-    if (!ref->Ring) {
+    if (ref->Ring) {
+      void* m = mmap(nullptr, sizeof(TWindowFile), PROT_READ, MAP_SHARED, ref->Fd, 0);
+      if (m != MAP_FAILED) {
+        ref->Map = m;
+        ref->MapLen = sizeof(TWindowFile);
+      }
+    }
+    if (!ref->Ring || !ref->Map || ref->Destroyed()) {
       SweepDead(ref);
       SetError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
@@ -279,6 +296,24 @@ std::shared_ptr<TWindowRef> ResolveWindow(HWND h) {
     return nullptr;
   }
   return ref;
+}
+
+std::shared_ptr<TWindowRef> ResolveForPost(HWND h) {
+  {
+    std::lock_guard<std::mutex> g(gRefMutex);
+    auto it = Refs().find(h);
+    if (it != Refs().end() && !it->second->Destroyed()) return it->second;
+  }
+  return ResolveWindow(h);
+}
+
+void ForgetDead(const std::shared_ptr<TWindowRef>& ref) {
+  {
+    std::lock_guard<std::mutex> g(gRefMutex);
+    auto it = Refs().find(ref->Handle);
+    if (it != Refs().end() && it->second == ref) Refs().erase(it);
+  }
+  SweepDead(ref);
 }
 
 std::vector<HWND> TopLevelWindows() {
