@@ -144,11 +144,8 @@ void TApplication::Run() {
   FRunning = false;
 }
 
-void TApplication::Terminate() {
-  if (FTerminated) return;
-  FTerminated = true;
-  PostQuitMessage(0);
-}
+// The loop ends when the quit message it posts comes through, after what is queued before.
+void TApplication::Terminate() { PostQuitMessage(0); }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessageA(&Msg, 0, 0, 0, PM_REMOVE)) return false;

@@ -38,16 +38,15 @@ TState& S() {
   return *s;
 }
 
+// At exit the backend stops taking calls (forms freed later find it gone). SDL itself is
+// left to the end of the process: quitting it unloads the libraries it opened while their
+// allocations are still referenced.
 void QuitAtExit() {
   TState& s = S();
-  if (!s.Ok || s.Quit) return;
   for (auto& [h, w] : s.Windows)
     if (w.Sdl) SDL_DestroyWindow(w.Sdl);
   s.Windows.clear();
   s.BySdlId.clear();
-  for (auto& [c, cur] : s.Cursors) SDL_FreeCursor(cur);
-  s.Cursors.clear();
-  SDL_Quit();
   s.Quit = true;
 }
 
@@ -56,6 +55,11 @@ bool Start() {
   if (s.Tried) return s.Ok && !s.Quit;
   s.Tried = true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Leaves the screen saver alone, which also keeps SDL off the session bus.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window surface stays a plain software framebuffer: no GL renderer behind it, so
+  // the pixels shown are exactly the surface's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only video: probing audio makes noise and is not needed.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // No screen: the offscreen driver still gives windows with surfaces.

@@ -1,0 +1,99 @@
+// The application object: its message loop ends when the main form closes, exceptions are
+// shown in a real modal message box (and EAbort in none), and the mouse cursor follows the
+// control under the mouse.
+#include <gtest/gtest.h>
+
+#include "graphics_fonts.h"
+#include "vcl/Display.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Input.h"
+
+namespace {
+
+int FormsWhileBoxOpen = 0;
+String FocusedClass;
+
+// Looks at the screen, then presses Return in whatever window has the focus, once the
+// message box's loop runs the timer.
+void PressReturnLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(0, id);
+  FormsWhileBoxOpen = Screen->FormCount();
+  if (TWinControl* c = FindControl(GetFocus())) FocusedClass = c->ClassName();
+  win::InjectKey(VK_RETURN, true);
+  win::InjectKey(VK_RETURN, false);
+}
+
+TEST(Application, RunEndsWhenTheMainFormCloses) {
+  PinTestFonts();
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  ASSERT_EQ(Application->MainForm(), main);
+  Application->Initialize();
+  PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(main->Visible());
+  delete main;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(Application, HandleExceptionShowsAMessageBoxAndIsSilentForAbort) {
+  PinTestFonts();
+  Application->Initialize();
+  TForm* form = new TForm(Application);
+  form->Show();
+  Application->ProcessMessages();
+  // EAbort: no box, nothing recorded.
+  try {
+    Abort();
+  } catch (...) {
+    Application->HandleException(form);
+  }
+  EXPECT_EQ(Application->LastExceptionText(), "");
+  // Another exception: a modal box that the Return pressed from a timer closes.
+  SetTimer(0, 0, 30, &PressReturnLater);
+  try {
+    throw EConvertError("'x' is not a valid integer value");
+  } catch (...) {
+    Application->HandleException(form);
+  }
+  EXPECT_EQ(Application->LastExceptionText(), "'x' is not a valid integer value");
+  EXPECT_EQ(FormsWhileBoxOpen, 2);  // the box was up, its OK button focused
+  EXPECT_EQ(FocusedClass, "TButton");
+  EXPECT_EQ(Screen->FormCount(), 1);  // and is gone again
+  delete form;
+}
+
+TEST(Application, CursorFollowsTheControlUnderTheMouse) {
+  PinTestFonts();
+  TForm* form = new TForm(nullptr);
+  form->SetClientWidth(200);
+  form->SetClientHeight(100);
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(10, 10, 80, 80);
+  list->SetCursor(crHSplit);
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(100, 10, 80, 21);
+  form->Show();
+  Application->ProcessMessages();
+  struct Case {
+    int x, y;
+    TCursor expect;
+  };
+  const Case cases[] = {{30, 30, crHSplit}, {120, 15, crIBeam}, {150, 80, crArrow}, {30, 30, crHSplit}};
+  for (const Case& c : cases) {
+    win::InjectMouse(form->Handle(), WM_MOUSEMOVE, c.x, c.y);
+    Application->ProcessMessages();
+    EXPECT_EQ(vcl::display::CurrentCursor(), c.expect) << c.x;
+  }
+  // The screen's own cursor wins over every control's.
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(vcl::display::CurrentCursor(), crHourGlass);
+  Screen->SetCursor(crDefault);
+  delete form;
+}
+
+}  // namespace
