@@ -115,8 +115,18 @@ void TControl::SetClientHeight(Integer V) { SetHeight(FHeight - ClientHeight() +
 TPoint TControl::ClientOrigin() const { return TPoint(FLeft, FTop); }
 
 TPoint TControl::ClientToScreen(const TPoint& P) const {
-  if (!FParent) return P;
+  // A window asks the window system; otherwise the positions are summed up to the top.
+  if (Is<TWinControl>(this)) {
+    auto* w = const_cast<TWinControl*>(static_cast<const TWinControl*>(this));
+    if (w->HandleAllocated()) {
+      const TRect in = w->NonClientInset();
+      POINT pt{P.X + in.Left, P.Y + in.Top};
+      ::ClientToScreen(w->Handle(), &pt);
+      return TPoint(pt);
+    }
+  }
   const TPoint o = ClientOrigin();
+  if (!FParent) return TPoint(P.X + o.X, P.Y + o.Y);
   return FParent->ClientToScreen(TPoint(P.X + o.X, P.Y + o.Y));
 }
 

@@ -55,7 +55,7 @@ DEFINE_CLASS(TEdit) {
   Def.Property("PopupMenu", &TEdit::PopupMenu, &TEdit::SetPopupMenu);
   Def.Property("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false);
   Def.Property("ShowHint", &TEdit::ShowHint, &TEdit::SetShowHint).Default(false);
-  Def.Property("TabOrder", &TEdit::TabOrder, &TEdit::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TEdit::TabOrder, &TEdit::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TEdit::TabStop, &TEdit::SetTabStop).Default(true);
   Def.Property("Text", &TEdit::Text, &TEdit::SetTextProp);
   Def.Property("Visible", &TEdit::Visible, &TEdit::SetVisible).Default(true);

@@ -24,7 +24,7 @@ DEFINE_CLASS(TPanel) {
   Def.Property("ParentColor", &TPanel::ParentColor, &TPanel::SetParentColor).Default(false);
   Def.Property("ParentFont", &TPanel::ParentFont, &TPanel::SetParentFont).Default(true);
   Def.Property("PopupMenu", &TPanel::PopupMenu, &TPanel::SetPopupMenu);
-  Def.Property("TabOrder", &TPanel::TabOrder, &TPanel::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TPanel::TabOrder, &TPanel::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TPanel::TabStop, &TPanel::SetTabStop).Default(false);
   Def.Property("Visible", &TPanel::Visible, &TPanel::SetVisible).Default(true);
   Def.Property("OnClick", &TPanel::OnClick, &TPanel::SetOnClick);
@@ -86,7 +86,7 @@ DEFINE_CLASS(TImage) {
   Def.Property("Color", &TImage::Color, &TImage::SetColor).Type(TypeInfo_TColor()).Default(clWindow);
   Def.Property("Picture", &TImage::Picture, &TImage::SetPicture);
   Def.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false);
-  Def.Property("TabOrder", &TImage::TabOrder, &TImage::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TImage::TabOrder, &TImage::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TImage::TabStop, &TImage::SetTabStop).Default(true);
   Def.Property("Visible", &TImage::Visible, &TImage::SetVisible).Default(true);
   Def.Property("OnClick", &TImage::OnClick, &TImage::SetOnClick);

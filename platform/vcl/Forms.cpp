@@ -107,6 +107,11 @@ TRect TCustomForm::ClientRect() const {
   return TRect(0, 0, std::max(0, Width() - f.cx), std::max(0, Height() - f.cy));
 }
 
+TPoint TCustomForm::ClientOrigin() const {
+  const TSize f = FrameSize();
+  return TPoint(Left() + f.cx / 2, Top() + f.cy - f.cx / 2);
+}
+
 TPoint TCustomForm::WindowExtent() const {
   const TRect r = ClientRect();
   return TPoint(r.Right, r.Bottom);

@@ -87,6 +87,7 @@ public:
   void SaveToPng(const String& FileName);
 
   TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
   TPoint WindowExtent() const override;
   // Width and height the frame adds around the client area.
   TSize FrameSize() const;

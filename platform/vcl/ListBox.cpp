@@ -86,7 +86,7 @@ DEFINE_CLASS(TListBox) {
   Def.Property("ShowHint", &TListBox::ShowHint, &TListBox::SetShowHint).Default(false);
   Def.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(false);
   Def.Property("Style", &TListBox::Style, &TListBox::SetStyle).Default(lbStandard);
-  Def.Property("TabOrder", &TListBox::TabOrder, &TListBox::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TListBox::TabOrder, &TListBox::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TListBox::TabStop, &TListBox::SetTabStop).Default(true);
   Def.Property("Visible", &TListBox::Visible, &TListBox::SetVisible).Default(true);
   Def.Property("OnClick", &TListBox::OnClick, &TListBox::SetOnClick);

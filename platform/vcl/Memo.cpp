@@ -88,7 +88,7 @@ DEFINE_CLASS(TMemo) {
   Def.Property("PopupMenu", &TMemo::PopupMenu, &TMemo::SetPopupMenu);
   Def.Property("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Default(false);
   Def.Property("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars).Default(ssNone);
-  Def.Property("TabOrder", &TMemo::TabOrder, &TMemo::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TMemo::TabOrder, &TMemo::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TMemo::TabStop, &TMemo::SetTabStop).Default(true);
   Def.Property("Visible", &TMemo::Visible, &TMemo::SetVisible).Default(true);
   Def.Property("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns).Default(true);

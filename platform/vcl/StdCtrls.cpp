@@ -93,7 +93,7 @@ DEFINE_CLASS(TButton) {
   Def.Property("Font", &TButton::Font, &TButton::SetFont).Stored(&TButton::IsFontStored);
   Def.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
   Def.Property("ParentFont", &TButton::ParentFont, &TButton::SetParentFont).Default(true);
-  Def.Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TButton::TabOrder, &TButton::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TButton::TabStop, &TButton::SetTabStop).Default(true);
   Def.Property("Visible", &TButton::Visible, &TButton::SetVisible).Default(true);
   Def.Property("OnClick", &TButton::OnClick, &TButton::SetOnClick);
@@ -204,7 +204,7 @@ DEFINE_CLASS(TCheckBox) {
   Def.Property("ParentColor", &TCheckBox::ParentColor, &TCheckBox::SetParentColor).Default(true);
   Def.Property("ParentFont", &TCheckBox::ParentFont, &TCheckBox::SetParentFont).Default(true);
   Def.Property("State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
-  Def.Property("TabOrder", &TCheckBox::TabOrder, &TCheckBox::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TCheckBox::TabOrder, &TCheckBox::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TCheckBox::TabStop, &TCheckBox::SetTabStop).Default(true);
   Def.Property("Visible", &TCheckBox::Visible, &TCheckBox::SetVisible).Default(true);
   Def.Property("OnClick", &TCheckBox::OnClick, &TCheckBox::SetOnClick);
@@ -372,7 +372,7 @@ DEFINE_CLASS(TComboBox) {
   Def.Property("Items", &TComboBox::Items, &TComboBox::SetItems);
   Def.Property("ParentFont", &TComboBox::ParentFont, &TComboBox::SetParentFont).Default(true);
   Def.Property("Style", &TComboBox::Style, &TComboBox::SetStyle).Default(csDropDown);
-  Def.Property("TabOrder", &TComboBox::TabOrder, &TComboBox::SetTabOrder).Stored(false);
+  Def.Property("TabOrder", &TComboBox::TabOrder, &TComboBox::SetTabOrder).Default(-1);
   Def.Property("TabStop", &TComboBox::TabStop, &TComboBox::SetTabStop).Default(true);
   Def.Property("Visible", &TComboBox::Visible, &TComboBox::SetVisible).Default(true);
   Def.Property("OnChange", &TComboBox::OnChange, &TComboBox::SetOnChange);

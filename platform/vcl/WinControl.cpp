@@ -537,7 +537,7 @@ void TWinControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PAINT: {
       RECT upd{};
-      if (!GetUpdateRect(FHandle, &upd, FALSE)) upd = RECT{0, 0, Width(), Height()};
+      if (!GetUpdateRect(FHandle, &upd, FALSE)) upd = RECT{0, 0, WindowExtent().X, WindowExtent().Y};
       ValidateRect(FHandle, nullptr);
       PaintHandler(upd);
       return;

@@ -5,6 +5,7 @@
 
 #include "graphics_fonts.h"
 #include "vcl/Display.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Input.h"
@@ -93,6 +94,31 @@ TEST(Application, CursorFollowsTheControlUnderTheMouse) {
   Screen->SetCursor(crHourGlass);
   EXPECT_EQ(vcl::display::CurrentCursor(), crHourGlass);
   Screen->SetCursor(crDefault);
+  delete form;
+}
+
+TEST(Application, AlignedControlsFillTheClientAreaInsideTheFrame) {
+  // The demonstration's layout: a bar on top and a list below it that fills the rest.
+  TForm* form = new TForm(nullptr);
+  form->SetBounds(147, 236, 783, 540);
+  TPanel* bar = new TPanel(form);
+  bar->SetParent(form);
+  bar->SetBounds(0, 0, 935, 41);
+  bar->SetAlign(alTop);
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(160, 67, 100, 100);
+  list->SetAlign(alClient);
+  EXPECT_EQ(form->ClientRect(), TRect(0, 0, 775, 513));
+  EXPECT_EQ(bar->BoundsRect(), TRect(0, 0, 775, 41));
+  EXPECT_EQ(list->BoundsRect(), TRect(0, 41, 775, 513));
+  EXPECT_EQ(list->Width(), 775);
+  EXPECT_EQ(list->Height(), 472);
+  // Screen coordinates of the client area lie inside the frame.
+  const TPoint origin = list->ClientToScreen(TPoint(0, 0));
+  EXPECT_EQ(origin, TPoint(147 + 4 + 2, 236 + 23 + 41 + 2));
+  form->SetHeight(440);
+  EXPECT_EQ(list->Height(), 372);
   delete form;
 }
 
