@@ -155,7 +155,11 @@ void TWinControl::PaintHandler(const RECT& Update) {
     const RECT part = Intersect(u, cw);
     if (Empty(part)) continue;
     const RECT local = Offset(part, -cw.left, -cw.top);
-    if (w->FHandle) ValidateRect(w->FHandle, &local);
+    if (w->FHandle) {
+      const TRect win = w->NonClientInset();
+      const RECT inWindow = Offset(local, -win.Left, -win.Top);
+      ValidateRect(w->FHandle, &inWindow);
+    }
     w->PaintHandler(local);
   }
   top->SurfaceChanged();

@@ -119,8 +119,8 @@ TPoint TControl::ClientToScreen(const TPoint& P) const {
   if (Is<TWinControl>(this)) {
     auto* w = const_cast<TWinControl*>(static_cast<const TWinControl*>(this));
     if (w->HandleAllocated()) {
-      const TRect in = w->NonClientInset();
-      POINT pt{P.X + in.Left, P.Y + in.Top};
+      const TPoint in = w->ClientInWindow();
+      POINT pt{P.X + in.X, P.Y + in.Y};
       ::ClientToScreen(w->Handle(), &pt);
       return TPoint(pt);
     }
@@ -377,8 +377,8 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 void TControl::InvalidateInParent(const TRect& R) {
   if (!FParent || !FParent->HandleAllocated()) return;
-  const TRect in = FParent->NonClientInset();
-  RECT r{R.Left + in.Left, R.Top + in.Top, R.Right + in.Left, R.Bottom + in.Top};
+  const TPoint in = FParent->ClientInWindow();
+  RECT r{R.Left + in.X, R.Top + in.Y, R.Right + in.X, R.Bottom + in.Y};
   InvalidateRect(FParent->Handle(), &r, TRUE);
 }
 

@@ -288,8 +288,15 @@ public:
   TBrush* Brush() const { return FBrush; }
   TRect ClientRect() const override;
   TPoint ClientOrigin() const override;
-  // Space that borders and scroll bars take at each side of the window.
+  // Space that borders and scroll bars take at each side of the control. A child control's
+  // window covers its client area only (so window coordinates are client coordinates, as
+  // MapWindowPoints and mouse messages expect); its frame is drawn around it on the
+  // parent's surface. A top-level window covers its whole extent.
   virtual TRect NonClientInset() const;
+  // Where the client area's origin lies in this control's window.
+  TPoint ClientInWindow() const;
+  // Borders or scroll bars appeared or went: the window follows the new client area.
+  void InsetChanged();
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Invalidate() override;
   void Update() override;

@@ -91,8 +91,7 @@ TRect TCustomEdit::NonClientInset() const {
 void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
   if (FBorderStyle == Value) return;
   FBorderStyle = Value;
-  Realign();
-  Invalidate();
+  InsetChanged();
 }
 
 void TCustomEdit::BoundsChanged() {

@@ -55,7 +55,7 @@ public:
   bool Center() const { return FCenter; }
   void SetCenter(bool Value) { FCenter = Value; Invalidate(); }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; Realign(); Invalidate(); }
+  void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; InsetChanged(); }
   TRect NonClientInset() const override;
   // Where the picture is drawn in the client area.
   TRect DestRect() const;

@@ -289,7 +289,7 @@ void TCustomListBox::UpdateScrollBar() {
   if (need != FScrollBar) {
     FScrollBar = need;
     Realign();
-    if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+    InsetChanged();
   }
   FTopIndex = std::clamp(FTopIndex, 0, FScrollBar ? MaxTopIndex() : 0);
 }
@@ -328,8 +328,8 @@ void TCustomListBox::SetTopIndex(Integer Value) {
   if (v == FTopIndex) return;
   FTopIndex = v;
   if (HandleAllocated()) {
-    InvalidateRect(Handle(), nullptr, TRUE);
-    UpdateWindow(Handle());
+    Invalidate();
+    Update();
   }
 }
 
@@ -439,7 +439,7 @@ bool TCustomListBox::NonClientMouse(UINT Msg, const TPoint& P) {
   if (FThumbDrag) {
     if (Msg == WM_MOUSEMOVE) {
       SetTopIndex(vcl::look::VScrollPosFromDrag(sb, s, FThumbStartPos, P.Y - FThumbStartY));
-      InvalidateRect(Handle(), nullptr, TRUE);
+      Invalidate();
     } else if (Msg == WM_LBUTTONUP) {
       FThumbDrag = false;
       ReleaseCapture();
@@ -460,7 +460,7 @@ bool TCustomListBox::NonClientMouse(UINT Msg, const TPoint& P) {
       SetCapture(Handle());
       break;
   }
-  InvalidateRect(Handle(), nullptr, TRUE);
+  Invalidate();
   return true;
 }
 

@@ -124,8 +124,7 @@ void TCustomMemo::SetWordWrap(bool Value) {
 void TCustomMemo::SetScrollBars(TScrollStyle Value) {
   if (FScrollBars == Value) return;
   FScrollBars = Value;
-  Realign();
-  Invalidate();
+  InsetChanged();
 }
 
 TRect TCustomMemo::NonClientInset() const {
@@ -250,6 +249,6 @@ bool TCustomMemo::NonClientMouse(UINT Msg, const TPoint& P) {
     case 2: SetTopLine(FTopLine + s.page); break;
     default: break;
   }
-  InvalidateRect(Handle(), nullptr, TRUE);
+  Invalidate();
   return true;
 }

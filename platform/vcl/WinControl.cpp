@@ -90,11 +90,17 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   Params = TCreateParams();
   Params.Caption = GetText();
   Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  Params.Width = Width();
+  Params.Height = Height();
   if (Parent()) {
     Params.Style |= WS_CHILD;
-    const TRect in = Parent()->NonClientInset();
-    Params.X = Left() + in.Left;
-    Params.Y = Top() + in.Top;
+    const TPoint pc = Parent()->ClientInWindow();
+    const TRect in = NonClientInset();
+    const TRect cr = ClientRect();
+    Params.X = pc.X + Left() + in.Left;
+    Params.Y = pc.Y + Top() + in.Top;
+    Params.Width = cr.Right;
+    Params.Height = cr.Bottom;
     Params.WndParent = Parent()->Handle();
   } else {
     Params.Style |= WS_POPUP;
@@ -104,8 +110,6 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   if (Visible() && Parent()) Params.Style |= WS_VISIBLE;
   if (!Enabled()) Params.Style |= WS_DISABLED;
   if (FTabStop) Params.Style |= WS_TABSTOP;
-  Params.Width = Width();
-  Params.Height = Height();
   Params.WinClassName = ClassName();
   if (ControlStyle().Contains(csDoubleClicks)) Params.ClassStyle |= CS_DBLCLKS;
 }
@@ -192,6 +196,18 @@ void TWinControl::RecreateWnd() {
 
 TRect TWinControl::NonClientInset() const { return TRect(0, 0, 0, 0); }
 
+TPoint TWinControl::ClientInWindow() const {
+  if (Parent()) return TPoint(0, 0);
+  const TRect in = NonClientInset();
+  return TPoint(in.Left, in.Top);
+}
+
+void TWinControl::InsetChanged() {
+  if (FHandle && Parent()) Parent()->UpdateChildWindowPos(this);
+  Realign();
+  Invalidate();
+}
+
 TRect TWinControl::ClientRect() const {
   const TRect in = NonClientInset();
   return TRect(0, 0, std::max(0, Width() - in.Left - in.Right),
@@ -221,9 +237,11 @@ void TWinControl::BoundsChanged() {
 
 void TWinControl::UpdateChildWindowPos(TWinControl* Child) {
   if (!Child->FHandle) return;
-  const TRect in = NonClientInset();
-  SetWindowPos(Child->FHandle, 0, Child->Left() + in.Left, Child->Top() + in.Top, Child->Width(),
-               Child->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  const TPoint pc = ClientInWindow();
+  const TRect in = Child->NonClientInset();
+  const TRect cr = Child->ClientRect();
+  SetWindowPos(Child->FHandle, 0, pc.X + Child->Left() + in.Left, pc.Y + Child->Top() + in.Top, cr.Right,
+               cr.Bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TWinControl::Showing() const {
@@ -231,12 +249,23 @@ bool TWinControl::Showing() const {
   return Parent() ? Parent()->Showing() : false;
 }
 
+// A child with a frame repaints through its parent, which draws the frame around it.
 void TWinControl::Invalidate() {
-  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+  if (!FHandle) return;
+  const TRect in = NonClientInset();
+  const bool framed = in.Left || in.Top || in.Right || in.Bottom;
+  InvalidateRect(FHandle, nullptr, TRUE);
+  if (Parent() && framed && Parent()->FHandle) {
+    const TPoint pc = Parent()->ClientInWindow();
+    RECT r{pc.X + Left(), pc.Y + Top(), pc.X + Left() + Width(), pc.Y + Top() + Height()};
+    InvalidateRect(Parent()->FHandle, &r, TRUE);
+  }
 }
 
 void TWinControl::Update() {
-  if (FHandle) UpdateWindow(FHandle);
+  if (!FHandle) return;
+  if (Parent() && Parent()->FHandle) UpdateWindow(Parent()->FHandle);
+  UpdateWindow(FHandle);
 }
 
 void TWinControl::SetText(const String& Value) {
@@ -537,7 +566,15 @@ void TWinControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PAINT: {
       RECT upd{};
-      if (!GetUpdateRect(FHandle, &upd, FALSE)) upd = RECT{0, 0, WindowExtent().X, WindowExtent().Y};
+      const TRect in = NonClientInset();
+      const TPoint cw = ClientInWindow();
+      if (GetUpdateRect(FHandle, &upd, FALSE)) {
+        // Window coordinates to the control's outer ones.
+        const int dx = in.Left - cw.X, dy = in.Top - cw.Y;
+        upd = RECT{upd.left + dx, upd.top + dy, upd.right + dx, upd.bottom + dy};
+      } else {
+        upd = RECT{0, 0, WindowExtent().X, WindowExtent().Y};
+      }
       ValidateRect(FHandle, nullptr);
       PaintHandler(upd);
       return;
@@ -612,14 +649,23 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK: {
-      // The window system reports window coordinates; handlers work in client ones.
+      // The window system reports window coordinates; handlers work in client ones, the
+      // frame (scroll bars) in outer ones.
       const TRect in = NonClientInset();
+      const TPoint cw = ClientInWindow();
       const short wx = GET_X_LPARAM(Message.LParam), wy = GET_Y_LPARAM(Message.LParam);
-      const TPoint p(wx - in.Left, wy - in.Top);
+      const TPoint p(wx - cw.X, wy - cw.Y);
       const TRect cr = ClientRect();
       const bool inClient = p.X >= 0 && p.Y >= 0 && p.X < cr.Right && p.Y < cr.Bottom;
-      if (!inClient && !MouseCapture() && NonClientMouse(Message.Msg, TPoint(wx, wy))) return;
-      if (!inClient && MouseCapture() && NonClientMouse(Message.Msg, TPoint(wx, wy))) return;
+      if (NonClientMouse(Message.Msg, TPoint(p.X + in.Left, p.Y + in.Top))) return;
+      (void)inClient;
+      // A point on a windowed child's frame reaches this window: it belongs to the child.
+      if (!MouseCapture()) {
+        if (TControl* c = ControlAtPos(p, false, true); c && Is<TWinControl>(c)) {
+          auto* w = static_cast<TWinControl*>(c);
+          if (w->NonClientMouse(Message.Msg, TPoint(p.X - w->Left(), p.Y - w->Top()))) return;
+        }
+      }
       // A press on a focusable control takes the focus, as the standard controls do.
       if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK ||
            Message.Msg == WM_RBUTTONDOWN) && FTabStop && !Focused() && CanFocus())
@@ -627,9 +673,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       TMessage m = Message;
       m.LParam = MAKELPARAM(p.X, p.Y);
       TControl* target = this;
-      if (!MouseCapture() || true) {
-        if (TControl* g = ControlAtPos(p, false)) target = g;
-      }
+      if (TControl* g = ControlAtPos(p, false)) target = g;
       if (target != this) {
         const TRect gb = target->BoundsRect();
         m.LParam = MAKELPARAM(p.X - gb.Left, p.Y - gb.Top);

@@ -122,4 +122,40 @@ TEST(Application, AlignedControlsFillTheClientAreaInsideTheFrame) {
   delete form;
 }
 
+TEST(Application, WindowCoordinatesAreClientCoordinates) {
+  // An editor laid over a framed list box: a point of the list's client area maps to the
+  // editor's client area exactly, and a press posted there lands where it was aimed.
+  PinTestFonts();
+  TForm* form = new TForm(nullptr);
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(10, 10, 200, 150);
+  TEdit* edit = new TEdit(list);
+  edit->SetParent(list);
+  edit->SetBorderStyle(bsNone);
+  edit->SetBounds(50, 20, 120, 18);
+  edit->SetTextProp("abcdefgh");
+  form->Show();
+  Application->ProcessMessages();
+  edit->SetFocus();
+  TControlCanvas probe(nullptr);
+  probe.Font()->Assign(edit->Font());
+  const int w = probe.TextWidth("abcd");
+  probe.FreeOwnHandle();
+  POINT p{50 + 1 + w, 20 + 4};
+  MapWindowPoints(list->Handle(), edit->Handle(), &p, 1);
+  EXPECT_EQ(p.x, 1 + w);
+  EXPECT_EQ(p.y, 4);
+  PostMessageA(edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessageA(edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->SelStart(), 4);  // the caret between "abcd" and "efgh"
+  EXPECT_EQ(edit->SelLength(), 0);
+  const TPoint s = edit->ClientToScreen(TPoint(0, 0));
+  EXPECT_EQ(list->ScreenToClient(s), TPoint(50, 20));
+  delete form;
+}
+
 }  // namespace
