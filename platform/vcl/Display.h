@@ -22,6 +22,9 @@ void Flush();
 bool PumpInput();
 // True while the backend shows at least one window (the message loop then also polls it).
 bool HasWindows();
+// What the backend's window for a top-level window shows now (after Flush); false when it
+// shows none. For checks that the screen holds exactly the surface.
+bool ShownPixels(TWinControl* Window, vcl::Surface& Out);
 // The mouse pointer's shape.
 void SetCursor(TCursor Cursor);
 TCursor CurrentCursor();

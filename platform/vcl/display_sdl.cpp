@@ -176,6 +176,21 @@ void Flush() {
     if (w.Dirty) Present(w);
 }
 
+bool ShownPixels(TWinControl* Window, vcl::Surface& Out) {
+  if (!S().Ok || S().Quit) return false;
+  TShown* w = Find(Window);
+  if (!w) return false;
+  SDL_Surface* src = SDL_GetWindowSurface(w->Sdl);
+  if (!src) return false;
+  Out = vcl::Surface(src->w, src->h);
+  if (SDL_MUSTLOCK(src)) SDL_LockSurface(src);
+  SDL_ConvertPixels(src->w, src->h, src->format->format, src->pixels, src->pitch, SDL_PIXELFORMAT_RGB888,
+                    Out.Row(0), src->w * 4);
+  if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
+  for (vcl::Pixel& p : Out.Pixels()) p &= 0xFFFFFF;
+  return true;
+}
+
 TSize ScreenSize() {
   if (Start()) {
     SDL_DisplayMode m;

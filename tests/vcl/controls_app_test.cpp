@@ -158,4 +158,29 @@ TEST(Application, WindowCoordinatesAreClientCoordinates) {
   delete form;
 }
 
+TEST(Application, TheDisplayShowsExactlyTheFormsSurface) {
+  PinTestFonts();
+  TForm* form = new TForm(nullptr);
+  form->SetCaption("Shown");
+  form->SetClientWidth(160);
+  form->SetClientHeight(90);
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(8, 8, 100, 21);
+  edit->SetTextProp("on screen");
+  form->Show();
+  Application->ProcessMessages();  // paints and presents
+  vcl::Surface shown;
+  ASSERT_TRUE(vcl::display::ShownPixels(form, shown));
+  EXPECT_TRUE(shown == form->Surface());
+  // After a change the next flush shows the new pixels.
+  edit->SetTextProp("changed");
+  Application->ProcessMessages();
+  ASSERT_TRUE(vcl::display::ShownPixels(form, shown));
+  EXPECT_TRUE(shown == form->Surface());
+  form->Hide();
+  EXPECT_FALSE(vcl::display::ShownPixels(form, shown));
+  delete form;
+}
+
 }  // namespace
