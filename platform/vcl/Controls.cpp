@@ -25,10 +25,8 @@ const TIdentMapEntry CursorNames[] = {
 }  // namespace
 
 PTypeInfo TypeInfo_TCursor() {
-  static const TTypeInfo Info = [] {
-    TTypeInfo i = TTypeInfo::MakeInteger("TCursor", -32768, 32767);
-    return i;
-  }();
+  static const TTypeInfo Info = TTypeInfo::MakeInteger("TCursor", -32768, 32767);
+  // The reader and writer find the cursor names (crHSplit ...) through the type.
   static const bool Registered = (RegisterIntegerConsts(&Info, CursorNames), true);
   (void)Registered;
   return &Info;

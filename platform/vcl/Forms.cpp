@@ -141,10 +141,6 @@ void TCustomForm::CreateHandleDone() {
   FSurface.Resize(e.X, e.Y, vcl::PixelFromColorRef(ColorToRGB(Color())));
 }
 
-void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
-
 void TCustomForm::BoundsChanged() {
   const TPoint e = WindowExtent();
   if (FSurface.Width() != e.X || FSurface.Height() != e.Y)

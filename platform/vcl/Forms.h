@@ -92,7 +92,6 @@ public:
   // Width and height the frame adds around the client area.
   TSize FrameSize() const;
   bool Showing() const override { return Visible(); }
-  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Dispatch(TMessage& Message) override;
 
   // Bookkeeping of the focus (called by the controls).

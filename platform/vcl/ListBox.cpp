@@ -186,6 +186,7 @@ void TCustomListBox::BoundsChanged() {
 }
 
 void TCustomListBox::FontChanged() {
+  FStandardHeight = 0;
   TWinControl::FontChanged();
   UpdateScrollBar();
 }
@@ -193,12 +194,14 @@ void TCustomListBox::FontChanged() {
 // ---- the window part ----------------------------------------------------------------------
 
 int TCustomListBox::StandardItemHeight() const {
-  // The height of a text line in the control's font.
+  // The height of a text line in the control's font, measured once per font.
+  if (FStandardHeight > 0) return FStandardHeight;
   TControlCanvas probe(nullptr);
   probe.Font()->Assign(Font());
   const int h = probe.TextHeight("Wg");
   probe.FreeOwnHandle();
-  return h > 0 ? h : 13;
+  FStandardHeight = h > 0 ? h : 13;
+  return FStandardHeight;
 }
 
 int TCustomListBox::RowHeight(int Index) const {
@@ -447,7 +450,8 @@ bool TCustomListBox::NonClientMouse(UINT Msg, const TPoint& P) {
     return true;
   }
   if (!FScrollBar || P.X < sb.left || P.X >= sb.right || P.Y < sb.top || P.Y >= sb.bottom) return false;
-  if (Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) return Msg != WM_LBUTTONUP || true;
+  // Moves and releases over the bar belong to it too.
+  if (Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) return true;
   switch (vcl::look::VScrollHit(sb, s, P.Y)) {
     case -1: SetTopIndex(FTopIndex - 1); break;
     case 1: SetTopIndex(FTopIndex + 1); break;
@@ -570,8 +574,8 @@ void TCustomListBox::CNDrawItem(TWMDrawItem& Message) {
 }
 
 void TCustomListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {
-  (void)State;
-  if (FOnDrawItem) {
+  // The standard style draws its own rows; the event serves the owner-drawn ones.
+  if (FOnDrawItem && FStyle != lbStandard) {
     FOnDrawItem(this, Index, Rect, State);
     return;
   }

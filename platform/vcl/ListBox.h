@@ -161,6 +161,7 @@ private:
   TBorderStyle FBorderStyle = bsSingle;
   bool FIntegralHeight = false;
   bool FScrollBar = false;
+  mutable int FStandardHeight = 0;
   bool FThumbDrag = false;
   int FThumbStartY = 0;
   int FThumbStartPos = 0;

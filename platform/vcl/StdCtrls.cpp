@@ -136,8 +136,6 @@ void TButton::SetParent(TWinControl* AParent) {
   }
 }
 
-LRESULT TButton::DialogCode() const { return FDefault ? 0 : 0; }
-
 void TButton::Click() {
   if (FModalResult != mrNone)
     if (TCustomForm* f = GetParentForm(this)) f->SetModalResult(FModalResult);

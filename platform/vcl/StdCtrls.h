@@ -66,7 +66,6 @@ public:
 
 protected:
   void PaintWindow(HDC DC) override;
-  LRESULT DialogCode() const override;
 
 private:
   bool FDefault = false;

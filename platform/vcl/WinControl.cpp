@@ -451,8 +451,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
       i = (i <= 0 ? n : i) - 1;
     TWinControl* c = list[static_cast<std::size_t>(i)];
     if (c == CurControl) return nullptr;
-    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this || true) &&
-        c->CanFocus())
+    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
       return c;
   }
   return nullptr;
@@ -655,10 +654,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       const TPoint cw = ClientInWindow();
       const short wx = GET_X_LPARAM(Message.LParam), wy = GET_Y_LPARAM(Message.LParam);
       const TPoint p(wx - cw.X, wy - cw.Y);
-      const TRect cr = ClientRect();
-      const bool inClient = p.X >= 0 && p.Y >= 0 && p.X < cr.Right && p.Y < cr.Bottom;
       if (NonClientMouse(Message.Msg, TPoint(p.X + in.Left, p.Y + in.Top))) return;
-      (void)inClient;
       // A point on a windowed child's frame reaches this window: it belongs to the child.
       if (!MouseCapture()) {
         if (TControl* c = ControlAtPos(p, false, true); c && Is<TWinControl>(c)) {
