@@ -1,6 +1,5 @@
 #include "db/DBCtrls.h"
 
-#ifdef RI_HAVE_DB_CONTROLS
 #include "vcl/Forms.h"
 
 // Sections: shared helpers - TDBEdit - TDBMemo - TDBCheckBox - TDBImage - TDBNavigator.
@@ -500,5 +499,3 @@ void TDBNavigator::BtnClick(TNavigateBtn Index) {
   }
   if (FOnNavClick) FOnNavClick(this, Index);
 }
-
-#endif

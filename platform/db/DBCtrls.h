@@ -7,13 +7,11 @@
 // which the message loop reports through the application's handler, and the control keeps
 // its text (a post refuses it again until it is corrected).
 #pragma once
-#if __has_include("vcl/Edit.h") && __has_include("vcl/StdCtrls.h") && __has_include("vcl/ExtCtrls.h")
 #include "db/DataSource.h"
 #include "vcl/Edit.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
-#define RI_HAVE_DB_CONTROLS 1
 
 class TDBEdit : public TCustomEdit {
   DECLARE_CLASS(TDBEdit, TCustomEdit)
@@ -207,5 +205,3 @@ private:
   TNavClick FOnNavClick;
   TNavClick FBeforeAction;
 };
-
-#endif

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#if __has_include("vcl/Controls.h")
 #include "vcl/Controls.h"
-#define RI_HAVE_CONTROLS 1
-#endif
 
 // ---- TDataSource ------------------------------------------------------------------------
 
@@ -272,12 +269,10 @@ void TFieldDataLink::UpdateData() {
 
 void TFieldDataLink::FocusControl(TField** Field) {
   if (!Field || *Field != FField || !FField) return;
-#ifdef RI_HAVE_CONTROLS
   if (auto control = dynamic_cast<TWinControl*>(FControl)) {
     if (control->CanFocus()) {
       *Field = nullptr;
       control->SetFocus();
     }
   }
-#endif
 }

@@ -2,7 +2,6 @@
 // mouse and keys, editing a real table that is read back after reopening.
 #include "db/DBCtrls.h"
 
-#ifdef RI_HAVE_DB_CONTROLS
 #include <cstdlib>
 
 #include "DbFixture.h"
@@ -237,4 +236,3 @@ TEST_F(ControlsFixture, NavigatorAsksBeforeDeleting) {
   Table->Close();
   EXPECT_EQ(Reopen()->RecordCount(), 1);
 }
-#endif
