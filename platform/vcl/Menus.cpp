@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "vcl/Painter.h"
-#include "vcl/Streaming.h"
 
 // ---- TMenuItem ----------------------------------------------------------------------------
 
@@ -265,13 +264,3 @@ void TPopupMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (FItems->Items(i)->Owner() == Root) Proc(FItems->Items(i));
 }
 
-void TPopupMenu::DefineProperties(TFiler* Filer) {
-  TComponent::DefineProperties(Filer);
-  const bool has = FDesignPos.X != 0 || FDesignPos.Y != 0;
-  Filer->DefineProperty(
-      "Left", [this](TReader& R) { FDesignPos.X = R.ReadInteger(); },
-      [this](TWriter& W) { W.WriteInteger(FDesignPos.X); }, has);
-  Filer->DefineProperty(
-      "Top", [this](TReader& R) { FDesignPos.Y = R.ReadInteger(); },
-      [this](TWriter& W) { W.WriteInteger(FDesignPos.Y); }, has);
-}

@@ -82,12 +82,9 @@ public:
   void SetOnPopup(TNotifyEvent V) { FOnPopup = V; }
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
-  // The designer's position of the component (Left, Top in the form resource).
-  void DefineProperties(TFiler* Filer) override;
 
 private:
   friend class TMenuWindow;
-  TPoint FDesignPos;
   void WindowClosed();
   TMenuItem* FItems;
   TMenuWindow* FWindow = nullptr;

@@ -16,6 +16,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Resources.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Streaming.h"
 #include "win/Input.h"
 
 namespace {
@@ -264,6 +265,29 @@ TEST_F(FormTest, LoadsFromItsResourceAndRunsOnCreateOnce) {
   EXPECT_EQ(Form->Item1->Parent(), Form->PopupMenu1->Items());
   // The first control in tab order has the focus once the form shows.
   EXPECT_TRUE(Form->Edit1->Focused());
+}
+
+TEST_F(FormTest, WritingTheFormKeepsWhatWasStoredAndNoDefaults) {
+  const String text = WriteComponentResText(Form);
+  const char* expected[] = {"object Edit1: TEdit", "TabOrder = 4", "Style = csDropDownList",
+                            "'beta'", "AllowGrayed = True", "OnChange = Edit1Change",
+                            "object Item1: TMenuItem", "Caption = '&Load...'", "ScrollBars = ssVertical"};
+  for (const char* e : expected) EXPECT_NE(text.find(e), String::npos) << e;
+  // Defaults are not written: no colour for the edit, no Visible for the controls.
+  const auto edit = text.find("object Edit1: TEdit");
+  const auto memo = text.find("object Memo1: TMemo");
+  ASSERT_NE(edit, String::npos);
+  ASSERT_NE(memo, String::npos);
+  const String editBlock = text.substr(edit, memo - edit);
+  EXPECT_EQ(editBlock.find("Color"), String::npos) << editBlock;
+  EXPECT_EQ(editBlock.find("Visible"), String::npos) << editBlock;
+  // What was written reads back into the same form.
+  auto* again = static_cast<TTestForm*>(ReadComponentResText(text));
+  EXPECT_EQ(again->List1->TabOrder(), 4);
+  EXPECT_EQ(again->ComboBox1->Items()->Strings(1), "beta");
+  EXPECT_EQ(again->Item1->Caption(), "&Load...");
+  EXPECT_EQ(again->ClientWidth(), Form->ClientWidth());
+  delete again;
 }
 
 TEST_F(FormTest, TypingAndSelectingInTheEditFireOnChange) {
