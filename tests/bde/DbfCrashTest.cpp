@@ -87,7 +87,7 @@ TEST(DbfCrash, KilledAppenderLosesAtMostThePostInFlight) {
   auto path = dir / "crash.dbf";
   Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}, {"BLOB", 'B'}});
   std::mt19937 rng(7);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 30; ++round) {
     int64_t reported = RunAndKill(path, Mode::Append, 3 + int(rng() % 20), rng() % 3000);
     auto t = Table::Open(path, true);
     ASSERT_GE(int64_t(t->RecordCount()), reported + 1) << "a reported post is missing";

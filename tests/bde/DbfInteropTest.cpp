@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "TempDir.h"
+#include "bde/DBTables.h"
 #include "bde/DbfTable.h"
 
 using dbf::Date;
@@ -159,4 +160,15 @@ TEST(DbfInterop, TableWrittenByOgr2ogrOpensWithTheSameValues) {
     const uint8_t* rec = t->ReadRecord(i);
     for (size_t f = 0; f < 4; ++f) EXPECT_EQ(t->GetValue(rec, f, i), want[i][f]) << "record " << i << " field " << f;
   }
+  // And as a dataset, the way a form would show it.
+  TTable table(nullptr);
+  table.SetDatabaseName(dir.Path().string());
+  table.SetTableName("out");
+  table.Open();
+  const char* texts[4][4] = {{"Alpha", "12", "1.5", "2021-03-04"},
+                             {"Béta", "-7", "0.25", ""},
+                             {"Gam, ma", "", "3.125", "1999-12-31"},
+                             {"Öl und Ähren", "2147483", "-1000.5", "2024-02-29"}};
+  for (int i = 0; i < 4; ++i, table.Next())
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(table.Fields()->Fields(f)->DisplayText(), texts[i][f]) << i << " " << f;
 }
