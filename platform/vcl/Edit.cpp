@@ -79,9 +79,17 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FMeasure(new
   SetColor(clWindow);
   SetParentColor(false);
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+  FMeasure->Font()->Assign(Font());
 }
 
 TCustomEdit::~TCustomEdit() { delete FMeasure; }
+
+void TCustomEdit::FontChanged() {
+  // The measuring canvas follows the font, so layout never has to copy it.
+  FMeasure->Font()->Assign(Font());
+  TWinControl::FontChanged();
+  CaretMoved();
+}
 
 TRect TCustomEdit::NonClientInset() const {
   const int b = FBorderStyle == bsSingle ? 2 : 0;
@@ -184,12 +192,10 @@ int TCustomEdit::LineOfPos(const std::vector<TLine>& Lines, int Pos) const {
 
 int TCustomEdit::TextWidthOf(std::string_view S) const {
   if (S.empty()) return 0;
-  FMeasure->Font()->Assign(Font());
   return FMeasure->TextWidth(String(S));
 }
 
 int TCustomEdit::LineHeight() const {
-  FMeasure->Font()->Assign(Font());
   const int h = FMeasure->TextHeight("Wg");
   return h > 0 ? h : 13;
 }

@@ -65,6 +65,7 @@ protected:
   void DoEnter() override;
   LRESULT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void BoundsChanged() override;
+  void FontChanged() override;
 
   // Text layout: the visual lines as (start, length) in the text; the single-line edit has
   // one. The memo breaks at line breaks and, with word wrap, at the client width.

@@ -49,7 +49,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new 
   if (Screen) Screen->AddForm(this);
 }
 
-TCustomForm::~TCustomForm() {
+void TCustomForm::BeforeDestruction() {
+  // OnDestroy runs while the whole form, its derived class included, is still there.
   if (FOnDestroy) {
     try {
       FOnDestroy(this);
@@ -57,6 +58,10 @@ TCustomForm::~TCustomForm() {
       HandleControlException(this);
     }
   }
+  TWinControl::BeforeDestruction();
+}
+
+TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   vcl::display::WindowHidden(this);
   delete FCanvas;

@@ -30,6 +30,7 @@ class TCustomForm : public TWinControl {
 public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
+  void BeforeDestruction() override;
 
   // Reads the form resource named after the class (rtRCData, "TFORM1") of the module that
   // defines it into this form; then OnCreate runs unless OldCreateOrder. Application's
