@@ -207,10 +207,10 @@ std::string Station(Rgb roof) {
 // ---- the tables ------------------------------------------------------------------------
 
 using dbf::Date;
-using dbf::FieldSpec;
+using dbf::NewField;
 using dbf::Value;
 
-void WriteTable(const std::filesystem::path& path, const std::vector<FieldSpec>& fields,
+void WriteTable(const std::filesystem::path& path, const std::vector<NewField>& fields,
                 const std::vector<std::vector<Value>>& rows, const std::vector<uint32_t>& deleted = {}) {
   std::filesystem::remove(path);
   std::filesystem::path memo = path;
@@ -235,7 +235,7 @@ Value D(int y, int m, int d) { return Date{y, m, d}; }
 const Value kNone = std::monostate{};
 
 void Animals(const std::filesystem::path& dir) {
-  std::vector<FieldSpec> fields = {
+  std::vector<NewField> fields = {
       {"NAME", 'C', 10}, {"SIZE", 'N', 3}, {"WEIGHT", 'N', 4}, {"AREA", 'C', 20}, {"BMP", 'B'}};
   std::vector<std::vector<Value>> rows = {
       {S("Red Fox"), I(70), I(7), S("Woodland edges"), kNone},
@@ -256,7 +256,7 @@ void Animals(const std::filesystem::path& dir) {
 }
 
 void Stations(const std::filesystem::path& dir) {
-  std::vector<FieldSpec> fields = {{"NAME", 'C', 20},    {"OPENED", 'D'},   {"STAFFED", 'L'},
+  std::vector<NewField> fields = {{"NAME", 'C', 20},    {"OPENED", 'D'},   {"STAFFED", 'L'},
                                    {"ALTITUDE", 'N', 5}, {"MEANTEMP", 'N', 6, 2}, {"RAINFALL", 'F', 8, 1},
                                    {"NOTES", 'M'},       {"PHOTO", 'G'},    {"__SYNCID", 'C', 8}};
   std::vector<std::vector<Value>> rows = {
@@ -273,7 +273,7 @@ void Stations(const std::filesystem::path& dir) {
 }
 
 void Recipes(const std::filesystem::path& dir) {
-  std::vector<FieldSpec> fields = {{"TITLE", 'C', 30}, {"SERVES", 'N', 2}, {"VEGAN", 'L'},    {"ADDED", 'D'},
+  std::vector<NewField> fields = {{"TITLE", 'C', 30}, {"SERVES", 'N', 2}, {"VEGAN", 'L'},    {"ADDED", 'D'},
                                    {"COST", 'N', 7, 2}, {"STEPS", 'M'},    {"__AUTHOR", 'C', 16}};
   std::vector<std::vector<Value>> rows = {
       {S("Lentil soup"), I(4), B(true), D(2023, 1, 12), F(3.4),

@@ -385,7 +385,7 @@ void Table::SetValue(Record& r, size_t f, const Value& v) const {
 
 // ---- writing -------------------------------------------------------------------------
 
-void Table::Create(const std::filesystem::path& path, const std::vector<FieldSpec>& fields, uint8_t languageDriver) {
+void Table::Create(const std::filesystem::path& path, const std::vector<NewField>& fields, uint8_t languageDriver) {
   std::string name = path.string();
   if (fields.empty()) throw ValueError(name, "a table needs at least one field");
   if (fields.size() > 255) throw ValueError(name, "too many fields");
@@ -394,7 +394,7 @@ void Table::Create(const std::filesystem::path& path, const std::vector<FieldSpe
   bool memo = false;
   uint32_t recordLength = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
-    const FieldSpec& s = fields[i];
+    const NewField& s = fields[i];
     if (s.Name.empty() || s.Name.size() > 10) throw ValueError(name, "field name '" + s.Name + "' must have 1 to 10 characters");
     for (char c : s.Name)
       if (!(std::isalnum(uint8_t(c)) || c == '_')) throw ValueError(name, "field name '" + s.Name + "' is not valid");

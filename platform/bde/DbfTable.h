@@ -39,7 +39,7 @@ struct FieldDef {
 };
 
 // A field for a new table. Length and decimals may stay 0 where the type fixes them.
-struct FieldSpec {
+struct NewField {
   std::string Name;
   char Type = 'C';
   int Length = 0;
@@ -69,7 +69,7 @@ class Table {
   static std::unique_ptr<Table> Open(const std::filesystem::path& path, bool writable);
   // Creates an empty table (and its memo file when a field needs one); fails when either
   // file exists already.
-  static void Create(const std::filesystem::path& path, const std::vector<FieldSpec>& fields,
+  static void Create(const std::filesystem::path& path, const std::vector<NewField>& fields,
                      uint8_t languageDriver = CodePage::DefaultDriver);
 
   const std::string& FileName() const { return FName; }

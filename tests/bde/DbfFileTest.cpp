@@ -19,7 +19,7 @@ std::string AllBytes() {
   return s;  // holds 0x00, 0x1A and 0x1F, which end memos in other formats
 }
 
-const std::vector<dbf::FieldSpec> kFields = {
+const std::vector<dbf::NewField> kFields = {
     {"NAME", 'C', 12}, {"COUNT", 'N', 6}, {"BIG", 'N', 12}, {"PRICE", 'N', 9, 2}, {"RATIO", 'F', 10, 3},
     {"OK", 'L'},       {"DAY", 'D'},      {"NOTES", 'M'},   {"DATA", 'B'},        {"PIC", 'G'}};
 
