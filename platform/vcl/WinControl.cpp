@@ -680,6 +680,13 @@ void TWinControl::Dispatch(TMessage& Message) {
       Message.Result = m.Result;
       return;
     }
+    case CM_VISIBLECHANGED:
+      // The window follows, so a hidden control takes no input.
+      if (FHandle && Parent()) ShowWindow(FHandle, Visible() ? SW_SHOWNA : SW_HIDE);
+      return;
+    case CM_ENABLEDCHANGED:
+      if (FHandle) EnableWindow(FHandle, Enabled() ? TRUE : FALSE);
+      return;
     case WM_CLOSE:
       DefaultHandler(Message);
       return;

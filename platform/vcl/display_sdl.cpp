@@ -277,7 +277,10 @@ bool PumpInput() {
       case SDL_WINDOWEVENT: {
         const HWND top = TopOfEvent(e.window.windowID);
         if (!top) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          // Keys released while another window had the keyboard must not stay down.
+          for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) win::SetKeyState(vk, false);
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           PostMessageA(top, WM_CLOSE, 0, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           s.Windows[top].Dirty = true;

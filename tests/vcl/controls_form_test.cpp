@@ -473,6 +473,23 @@ TEST_F(ListTest, KeyNotificationConsumesBeforeControlAndForm) {
   EXPECT_EQ(FLog, (std::vector<std::string>{"cn:F5", "form:key117", "control:key117"}));
 }
 
+TEST_F(FormTest, HiddenAndDisabledControlsTakeNoInput) {
+  // A hidden edit over the panel: the press goes to the panel under it.
+  TEdit* cover = new TEdit(Form);
+  cover->SetParent(Form);
+  cover->SetBounds(Form->Panel1->Left(), Form->Panel1->Top(), 60, 30);
+  Pump();
+  cover->Hide();
+  Click(Form->Panel1, 10, 10);
+  EXPECT_EQ(FLog, (std::vector<std::string>{"down:L", "up:L"}));
+  // A disabled edit takes no typing and no focus by the mouse.
+  Form->Edit1->SetEnabled(false);
+  Form->Memo1->SetFocus();
+  Click(Form->Edit1, 5, 5);
+  EXPECT_TRUE(Form->Memo1->Focused());
+  EXPECT_FALSE(Form->Edit1->CanFocus());
+}
+
 TEST_F(FormTest, TabMovesTheFocusInTabOrder) {
   std::vector<TWinControl*> order = {Form->Edit1, Form->Memo1, Form->CheckBox1, Form->ComboBox1, Form->List1};
   Form->Edit1->SetFocus();
