@@ -70,6 +70,8 @@ void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TDBEdit::DataChange(TObject*) {
   TField* f = FDataLink->Field();
+  // A string field takes no more than its size; the edit says so while typing.
+  SetMaxLength(f && f->DataType() == ftString ? f->Size() : 0);
   if (!f)
     SetText(ComponentState().Contains(csDesigning) ? Name() : String());
   else
