@@ -1,0 +1,112 @@
+// The list box's owner-draw dispatch: what DrawItem finds on the canvas, which rows it is
+// called for, and the focus rectangle inverted after it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics_fonts.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+struct TSeen {
+  Integer Index;
+  bool Bound;
+  TColor Brush;
+  TColor FontColor;
+  String FontName;
+  TOwnerDrawState State;
+};
+
+constexpr TColor kFill = 0x00336699;
+
+class TProbeList : public TCustomListBox {
+  DECLARE_CLASS(TProbeList, TCustomListBox)
+public:
+  explicit TProbeList(TComponent* AOwner) : TCustomListBox(AOwner) {}
+  std::vector<TSeen> Seen;
+
+protected:
+  void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override {
+    TCanvas* c = Canvas();
+    Seen.push_back(TSeen{Index, c->HandleAllocated(), c->Brush()->Color(), c->Font()->Color(), c->Font()->Name(), State});
+    // A plain fill, so what the dispatch adds afterwards shows.
+    c->Brush()->SetColor(kFill);
+    c->FillRect(Rect);
+  }
+};
+DEFINE_CLASS(TProbeList) {}
+
+class OwnerDraw : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PinTestFonts();
+    Form = new TForm(nullptr);
+    Form->SetClientWidth(200);
+    Form->SetClientHeight(150);
+    List = new TProbeList(Form);
+    List->SetParent(Form);
+    List->SetBounds(10, 10, 150, 120);
+    List->SetStyle(lbOwnerDrawFixed);
+    List->SetItemHeight(20);
+    List->SetColor(clYellow);
+    List->Font()->SetName("DejaVu Sans");
+    List->Font()->SetColor(clBlue);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { delete Form; }
+  // A pixel of the list's client area.
+  vcl::Pixel At(int X, int Y) {
+    const TPoint s = List->ClientToScreen(TPoint(X, Y));
+    const TPoint f = Form->ScreenToClient(s);
+    return Form->Surface().At(f.X, f.Y);
+  }
+  TForm* Form = nullptr;
+  TProbeList* List = nullptr;
+};
+
+TEST_F(OwnerDraw, CanvasIsPresetForEachRowAndUnboundAfter) {
+  for (const char* s : {"a", "b", "c"}) List->Items()->Add(s);
+  List->SetItemIndex(1);
+  List->Seen.clear();
+  List->Repaint();
+  ASSERT_EQ(List->Seen.size(), 3u);
+  for (const TSeen& s : List->Seen) {
+    SCOPED_TRACE(s.Index);
+    EXPECT_TRUE(s.Bound);
+    EXPECT_EQ(s.FontName, "DejaVu Sans");
+    const bool selected = s.Index == 1;
+    EXPECT_EQ(s.State.Contains(odSelected), selected);
+    EXPECT_EQ(s.Brush, selected ? clHighlight : clYellow);
+    EXPECT_EQ(s.FontColor, selected ? clHighlightText : clBlue);
+  }
+  EXPECT_FALSE(List->Canvas()->HandleAllocated());
+}
+
+TEST_F(OwnerDraw, FocusedRowGetsTheInvertedFocusRectangleAfterDrawItem) {
+  for (const char* s : {"a", "b"}) List->Items()->Add(s);
+  List->SetFocus();
+  List->SetItemIndex(0);
+  List->Repaint();
+  const vcl::Pixel fill = vcl::PixelFromColorRef(kFill);
+  const vcl::Pixel inverted = fill ^ 0xFFFFFF;
+  // The focused row: its corner inverted, its inside as DrawItem left it.
+  EXPECT_EQ(At(0, 0), inverted);
+  EXPECT_EQ(At(10, 10), fill);
+  // The other row has no focus rectangle.
+  EXPECT_EQ(At(0, 20), fill);
+}
+
+TEST_F(OwnerDraw, EmptyFocusedListFillsItsFocusRowWithoutDrawItem) {
+  List->SetFocus();
+  List->Seen.clear();
+  List->Repaint();
+  EXPECT_TRUE(List->Seen.empty());
+  const vcl::Pixel yellow = vcl::PixelFromColorRef(ColorToRGB(clYellow));
+  EXPECT_EQ(At(0, 0), yellow ^ 0xFFFFFF);  // the focus rectangle of the empty row
+  EXPECT_EQ(At(10, 10), yellow);
+}
+
+}  // namespace
