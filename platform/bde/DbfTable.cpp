@@ -332,7 +332,7 @@ void Table::SetValue(Record& r, size_t f, const Value& v) const {
     }
     case FieldKind::Integer:
     case FieldKind::Float: {
-      double x;
+      double x = 0;
       if (auto i = std::get_if<int64_t>(&v)) {
         if (d.Decimals == 0) {
           place(std::to_string(*i));
