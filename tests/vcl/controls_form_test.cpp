@@ -311,11 +311,21 @@ TEST_F(FormTest, TypingAndSelectingInTheEditFireOnChange) {
   EXPECT_EQ(e->Text(), "elp");
   EXPECT_EQ(e->CaretPos(), 3);
   EXPECT_EQ(Form->Changes, 8);
+  // MaxLength stops typing, but a selection can still be replaced.
+  e->SetMaxLength(4);
+  Type("xy");
+  EXPECT_EQ(e->Text(), "elpx");
+  ShiftKey(VK_LEFT);
+  Type("z");
+  EXPECT_EQ(e->Text(), "elpz");
+  e->SetMaxLength(0);
   // Read-only text takes no typing and fires nothing.
+  const int changes = Form->Changes;
   e->SetReadOnly(true);
   Type("x");
-  EXPECT_EQ(e->Text(), "elp");
-  EXPECT_EQ(Form->Changes, 8);
+  Key(VK_BACK);
+  EXPECT_EQ(e->Text(), "elpz");
+  EXPECT_EQ(Form->Changes, changes);
 }
 
 TEST_F(FormTest, AClickPlacesTheCaretAndShiftClickSelects) {
