@@ -158,6 +158,7 @@ public:
   std::vector<String> VisualLines() const;
 
   TRect NonClientInset() const override;
+  void DefaultHandler(TMessage& Message) override;
 
 protected:
   std::vector<TLine> Layout() const override;

@@ -511,6 +511,12 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
     case WM_KILLFOCUS:
       DrawRowNow(CaretIndex(), ODA_FOCUS);
       return;
+    case WM_MOUSEWHEEL: {
+      // Three rows a notch; a positive turn (away from the user) scrolls up.
+      const int notches = static_cast<short>(HIWORD(Message.WParam)) / WHEEL_DELTA;
+      SetTopIndex(FTopIndex - 3 * notches);
+      return;
+    }
     default:
       break;
   }

@@ -234,6 +234,14 @@ void TCustomMemo::PaintNonClient(HDC WindowDC) {
   }
 }
 
+void TCustomMemo::DefaultHandler(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEWHEEL) {
+    SetTopLine(FTopLine - 3 * (static_cast<short>(HIWORD(Message.WParam)) / WHEEL_DELTA));
+    return;
+  }
+  TCustomEdit::DefaultHandler(Message);
+}
+
 bool TCustomMemo::NonClientMouse(UINT Msg, const TPoint& P) {
   if (FScrollBars != ssVertical && FScrollBars != ssBoth) return false;
   const int b = BorderStyle() == bsSingle ? 2 : 0;

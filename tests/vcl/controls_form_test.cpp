@@ -471,6 +471,28 @@ TEST_F(ListTest, APressSelectsTheRowBeforeMouseDown) {
   EXPECT_EQ(l->ItemIndex(), 2);
 }
 
+TEST_F(ListTest, ThumbTrackAndWheelScroll) {
+  TRowList* l = Form->List1;
+  const int bar = l->ClientWidth() + 8;  // the scroll bar's middle, right of the client area
+  // The thumb starts just below the upper arrow.
+  Mouse(l, WM_LBUTTONDOWN, bar, 16 + 4);
+  Mouse(l, WM_MOUSEMOVE, bar, 16 + 60);
+  Mouse(l, WM_LBUTTONUP, bar, 16 + 60);
+  const int dragged = l->TopIndex();
+  EXPECT_GT(dragged, 0);
+  EXPECT_EQ(l->ItemIndex(), -1);  // scrolling selects nothing
+  // A press on the track below the thumb moves a page down.
+  Click(l, bar, l->ClientHeight() - 20);
+  const int paged = l->TopIndex();
+  EXPECT_GT(paged, dragged);
+  // The wheel turned towards the user scrolls down, away from him up, three rows a notch.
+  const TPoint s = l->ClientToScreen(TPoint(20, 20));
+  const TPoint f = Form->ScreenToClient(s);
+  win::InjectMouse(Form->Handle(), WM_MOUSEWHEEL, f.X, f.Y, WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(l->TopIndex(), paged - 3);
+}
+
 TEST_F(ListTest, KeyNotificationConsumesBeforeControlAndForm) {
   TRowList* l = Form->List1;
   l->SetFocus();
