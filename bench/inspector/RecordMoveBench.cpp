@@ -21,7 +21,7 @@ namespace {
 constexpr int Records = 40;
 
 void WriteWideTable(const fs::path& File, int Fields) {
-  std::vector<dbf::FieldSpec> Specs;
+  std::vector<dbf::NewField> Specs;
   for (int f = 0; f < Fields; ++f) {
     char Name[11];
     std::snprintf(Name, sizeof Name, "F%03d", f);

@@ -61,7 +61,7 @@ private:
 // One table file: its columns and its records, one value per column.
 struct TTableSpec {
   std::string Name;  // file name without extension
-  std::vector<dbf::FieldSpec> Fields;
+  std::vector<dbf::NewField> Fields;
   std::vector<std::vector<dbf::Value>> Rows;
 };
 void WriteTable(const std::filesystem::path& Dir, const TTableSpec& Spec);
