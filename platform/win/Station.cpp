@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,17 @@ bool MakeDir(const std::string& path, mode_t mode) {
   return errno == EEXIST;
 }
 
+// A file still being made is unlocked for a moment between its creation and its maker's
+// lock, so being unlocked does not yet show that the maker died: its name (".new-" and the
+// maker's queue name, which begins with the process id) tells who made it.
+bool MakerGone(const std::string& name) {
+  const char* digits = name.c_str() + 5;
+  char* end = nullptr;
+  long pid = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '-' || pid <= 0) return true;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // Removes what dead processes left behind: windows and queues whose owner's lock is gone,
 // and named objects nobody holds.
 void Sweep(TStation* s) {
@@ -43,8 +55,9 @@ void Sweep(TStation* s) {
       else if (std::strncmp(e->d_name, ".new-", 5) == 0) unfinished.emplace_back(e->d_name);
     }
     closedir(d);
-    // A window or queue file still being made is locked by its maker; unlocked, its maker died.
+    // A window or queue file still being made whose maker died half-way.
     for (const auto& n : unfinished) {
+      if (!MakerGone(n)) continue;
       std::string path = dir + "/" + n;
       int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) continue;

@@ -67,6 +67,7 @@ protected:
     ASSERT_EQ(Answer.size(), 2u);
     ASSERT_EQ(Answer[0], "OK");
     ServerWnd = static_cast<HWND>(std::stoul(Answer[1]));
+    ASSERT_NE(ServerWnd, 0u) << "the partner has no notify window";
     Conn->SetPartnerWnd(ServerWnd);
     Client.Register(Conn);
     ID = Conn->ConnectionID();
@@ -130,8 +131,9 @@ TEST_F(ShMemConnectionTest, TheFirstSendDoesNotWait) {
 TEST_F(ShMemConnectionTest, ASecondSendWaitsPumpingUntilThePartnerTookTheFirst) {
   auto P1 = MakePacket(1, 5000), P2 = MakePacket(2, 70);
   Send(P1);
-  Partner.Write("delayread 300");
+  // Timed from before the partner can see the command: it sleeps at least that long.
   auto Start = Clock::now();
+  Partner.Write("delayread 300");
   Send(P2);
   auto Waited = Clock::now() - Start;
   EXPECT_GT(Client.PumpCount, 0);
@@ -211,6 +213,7 @@ TEST_F(ShMemConnectionTest, APartnerWhoseWindowIsGoneGetsNothingAndNoError) {
       auto* C = new TffShMemConnection(&Other, Other.NotifyWnd(), 0, ffModeClient);
       auto Answer = Words(Dying.Ask("accept " + std::to_string(Other.NotifyWnd())));
       ASSERT_EQ(Answer.size(), 2u);
+      ASSERT_NE(std::stoul(Answer[1]), 0u);
       C->SetPartnerWnd(static_cast<HWND>(std::stoul(Answer[1])));
       Other.Register(C);
       Dying.Kill();
@@ -267,7 +270,8 @@ TEST_F(ShMemConnectionTest, APartnerThatDidNotTakeThePacketIsGivenUp) {
 
 TEST_F(ShMemConnectionTest, AWaitingSendSignalsTheEventsAgainAfterAThousandTicks) {
   Send(MakePacket(13, 10));
-  Partner.Write("firstsig 20000");
+  // The partner has drained the event and started its clock before this side waits.
+  ASSERT_EQ(Partner.Ask("firstsig 20000"), "ARMED");
   Send(MakePacket(14, 10));
   auto Answer = Words(Partner.ReadLine());
   ASSERT_EQ(Answer.size(), 2u);
@@ -291,13 +295,24 @@ TEST_F(ShMemConnectionTest, ADropWhileTheSendWaitsEndsTheWaitAndThenTheConnectio
 TEST_F(ShMemConnectionTest, AKeepAliveWhileTheSendWaitsIsDropped) {
   auto P1 = MakePacket(9, 40), P2 = MakePacket(10, 50);
   Send(P1);
-  // Keep-alives fall due half an interval after the connection began, well inside the wait.
+  // A keep-alive falls due half an interval after the connection began. The partner was
+  // heard from just now, so however long the start took, the silence check stays clear.
   Client.SetKeepAliveInterval(1000);
+  Conn->MessageReceived();
   DWORD KeepAliveBefore = Conn->LastKeepAliveTick();
+  // The partner takes the first packet only once the wait has tried its keep-alive (or,
+  // should none come, after a while, so that the test fails instead of hanging).
+  bool Told = false;
+  auto GiveUp = Clock::now() + std::chrono::seconds(10);
+  Client.OnIdle = [&](TffBaseCommsProtocol*) {
+    if (Told || (Conn->LastKeepAliveTick() == KeepAliveBefore && Clock::now() < GiveUp)) return;
+    Told = true;
+    Partner.Write("read 1 10000");
+  };
   SetTimer(Client.NotifyWnd(), 1, 20, nullptr);
-  Partner.Write("delayread 1500");
   Send(P2);
   KillTimer(Client.NotifyWnd(), 1);
+  Client.OnIdle = nullptr;
   EXPECT_NE(Conn->LastKeepAliveTick(), KeepAliveBefore);
   EXPECT_TRUE(Listed());
   EXPECT_EQ(Partner.ReadLine(), ExpectedRead({P1}));

@@ -5,8 +5,8 @@
 //   accept W        server side of a connection for client window W   -> OK <own window>
 //   client          client side, objects created, no partner yet      -> OK <own window>
 //   partner W       names the partner window                          -> OK
-//   read N MS       pumps until N more packets came (or MS passed)    -> READ <total> <hash>
-//   delayread MS    sleeps MS, then pumps until one more packet came  -> READ <total> <hash>
+//   read N MS       takes N more packets (waiting up to MS), no more  -> READ <total> <hash>
+//   delayread MS    sleeps MS, then takes one more packet             -> READ <total> <hash>
 //   echo N MS       sends every packet back until N were echoed       -> ECHOED <n> <hash>
 //   send LEN SEED   sends the packet MakePacket(SEED, LEN)            -> SENT | ERR <message>
 //   write LEN       writes a raw length word (and up to 65532 bytes) into its outgoing
@@ -20,8 +20,9 @@
 //   mkobj NAME      creates a block of 4096 bytes and an event NAME   -> MADE <block error> <event error>
 //                                                                        <block open> <event open>
 //   openobj NAME    opens the block and the event NAME                -> OPENED (as for MADE)
-//   firstsig MS     drains its "S" event, then waits up to MS for it to be signalled again,
-//                   without handling messages; then takes one packet  -> SIGNAL <ms until the signal or -1>
+//   firstsig MS     drains its "S" event and answers ARMED, then waits up to MS for it to
+//                   be signalled again, without handling messages;
+//                   then takes one packet                             -> ARMED, then SIGNAL <ms or -1>
 //   mkopen NAME     creates a block and an event NAME open to every account, as a
 //                   squatter on a shared station would                -> OPENALL <ok>
 //   quit
@@ -50,9 +51,19 @@ std::uint64_t StreamHash(const TTestOwner& Owner) {
   return H;
 }
 
+// Takes one message at a time, so that it stops right after the packet asked for: one
+// that the test sends once the slot is free stays for the next command. (The owner's pump
+// drains the whole queue, and so would take it too if it arrived in time.)
 void PumpUntil(TTestOwner& Owner, std::size_t Packets, int Ms) {
   auto End = Clock::now() + std::chrono::milliseconds(Ms);
-  while (Owner.Packets.size() < Packets && Clock::now() < End) Owner.PumpMessages();
+  while (Owner.Packets.size() < Packets && Clock::now() < End) {
+    MSG Msg;
+    if (PeekMessageA(&Msg, Owner.NotifyWnd(), 0, 0, PM_REMOVE))
+      DispatchMessageA(&Msg);
+    else
+      MsgWaitForMultipleObjects(static_cast<DWORD>(Owner.WaitHandles.size()), Owner.WaitHandles.data(), FALSE, 1,
+                                QS_ALLINPUT);
+  }
 }
 
 } // namespace
@@ -180,6 +191,8 @@ int main() {
         while (WaitForSingleObject(Conn->FServerEvent->FHandle, 0) == WAIT_OBJECT_0) {
         }
         auto Start = Clock::now();
+        // The test starts its wait only after this, so the time counts from before it.
+        std::cout << "ARMED\n";
         DWORD Rc = WaitForSingleObject(Conn->FServerEvent->FHandle, static_cast<DWORD>(Ms));
         auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start).count();
         PumpUntil(*Owner, Owner->Packets.size() + 1, 10000);
