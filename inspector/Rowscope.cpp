@@ -27,12 +27,8 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("ReadonlyAttr", &T::FReadonlyAttr, &T::SetReadonlyAttr);
   Def.Property("HighLightAttr", &T::FHighLightAttr, &T::SetHighLightAttr);
 
-  // The framework's bases publish only the bounds; the rest of what a list box shows a
-  // form designer is published here.
-  Def.Property("Cursor", &T::Cursor, &T::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
-  Def.Property("Hint", &T::Hint, &T::SetHint);
-  Def.Property("TabStop", &T::TabStop, &T::SetTabStop).Default(true);
-
+  // The list box's members published again. Name, Tag, the bounds, Cursor, Hint,
+  // HelpContext and TabStop come published from the framework's bases.
   Def.Property("Align", &T::Align, &T::SetAlign).Default(alNone);
   Def.Property("BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(bsSingle);
   // Declared clWindow while the constructor sets clBtnFace: clWindow is not written and
@@ -41,21 +37,29 @@ DEFINE_CLASS(TXelRowscope) {
       .Type(TypeInfo_TColor())
       .Default(clWindow)
       .Stored(&T::IsColorStored);
-  Def.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true);
+  Def.Property("Ctl3D", &T::Ctl3D, &T::SetCtl3D).Stored(&T::IsCtl3DStored);
+  Def.Property("DragCursor", &T::DragCursor, &T::SetDragCursor).Type(TypeInfo_TCursor()).Default(crDrag);
+  Def.Property("DragMode", &T::DragMode, &T::SetDragMode).Default(dmManual);
+  Def.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true).Stored(&T::IsEnabledStored);
   Def.Property("Font", &T::Font, &T::SetFont).Stored(&T::IsFontStored);
   Def.Property("ItemHeight", &T::ItemHeight, &T::SetItemHeight);
   Def.Property("Items", &T::Items, &T::SetItems);
   Def.Property("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+  Def.Property("ParentCtl3D", &T::ParentCtl3D, &T::SetParentCtl3D).Default(true);
   Def.Property("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true);
+  Def.Property("ParentShowHint", &T::ParentShowHint, &T::SetParentShowHint).Default(true);
   Def.Property("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
-  Def.Property("ShowHint", &T::ShowHint, &T::SetShowHint).Default(false);
+  Def.Property("ShowHint", &T::ShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
   Def.Property("Sorted", &T::Sorted, &T::SetSorted).Default(false);
   Def.Property("TabOrder", &T::TabOrder, &T::SetTabOrder).Default(-1);
-  Def.Property("Visible", &T::Visible, &T::SetVisible).Default(true);
+  Def.Property("Visible", &T::Visible, &T::SetVisible).Default(true).Stored(&T::IsVisibleStored);
   Def.Property("Width", &T::Width, &T::SetWidth);
-  Def.Property("OnClick", &T::OnClick, &T::SetOnClick);
+  Def.Property("OnClick", &T::OnClick, &T::SetOnClick).Stored(&T::IsOnClickStored);
   Def.Property("OnDblClick", &T::OnDblClick, &T::SetOnDblClick);
+  Def.Property("OnDragDrop", &T::OnDragDrop, &T::SetOnDragDrop);
+  Def.Property("OnDragOver", &T::OnDragOver, &T::SetOnDragOver);
   Def.Property("OnDrawItem", &T::OnDrawItem, &T::SetOnDrawItem);
+  Def.Property("OnEndDrag", &T::OnEndDrag, &T::SetOnEndDrag);
   Def.Property("OnEnter", &T::OnEnter, &T::SetOnEnter);
   Def.Property("OnExit", &T::OnExit, &T::SetOnExit);
   Def.Property("OnKeyDown", &T::OnKeyDown, &T::SetOnKeyDown);
@@ -65,6 +69,7 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("OnMouseDown", &T::OnMouseDown, &T::SetOnMouseDown);
   Def.Property("OnMouseMove", &T::OnMouseMove, &T::SetOnMouseMove);
   Def.Property("OnMouseUp", &T::OnMouseUp, &T::SetOnMouseUp);
+  Def.Property("OnStartDrag", &T::OnStartDrag, &T::SetOnStartDrag);
 }
 
 DEFINE_CLASS(TRGSDataLink) {}

@@ -58,6 +58,9 @@ DEFINE_CLASS(TControl) {
   Def.Property("Top", &TControl::Top, &TControl::SetTop);
   Def.Property("Width", &TControl::Width, &TControl::SetWidth);
   Def.Property("Height", &TControl::Height, &TControl::SetHeight);
+  Def.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
+  Def.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  Def.Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext).Default(0);
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -85,6 +88,7 @@ void TControl::SetParent(TWinControl* AParent) {
     AParent->InsertControl(this);
     ApplyParentFont();
     ApplyParentColor();
+    ApplyParentShowHint();
   }
 }
 
@@ -219,6 +223,26 @@ void TControl::FontChangedThunk(TObject*) {
 }
 
 void TControl::FontChanged() { Invalidate(); }
+
+void TControl::SetShowHint(bool Value) {
+  FParentShowHint = false;
+  if (FShowHint == Value) return;
+  FShowHint = Value;
+  if (Is<TWinControl>(this))
+    for (TControl* c : static_cast<TWinControl*>(this)->FControls) c->ApplyParentShowHint();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  if (FParentShowHint == Value) return;
+  FParentShowHint = Value;
+  ApplyParentShowHint();
+}
+
+void TControl::ApplyParentShowHint() {
+  if (!FParentShowHint || !FParent || FParent->ShowHint() == FShowHint) return;
+  SetShowHint(FParent->ShowHint());
+  FParentShowHint = true;
+}
 
 void TControl::SetCursor(TCursor Value) {
   if (FCursor == Value) return;

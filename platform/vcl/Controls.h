@@ -58,11 +58,23 @@ PTypeInfo TypeInfo_TCursor();
 using TModalResult = Integer;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2;
 
+// Dragging: how a control starts it and the events it reports. The framework stores these
+// with a control and fires nothing itself: no drag-and-drop is built here.
+DECLARE_ENUM(TDragMode, dmManual, dmAutomatic)
+DECLARE_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+class TDragObject;
+using THelpContext = Integer;
+
 using TMouseEvent = TMethodPtr<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                     Integer X, Integer Y)>;
 using TMouseMoveEvent = TMethodPtr<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyEvent = TMethodPtr<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = TMethodPtr<void(TObject* Sender, char& Key)>;
+using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TDragOverEvent = TMethodPtr<void(TObject* Sender, TObject* Source, Integer X, Integer Y,
+                                       TDragState State, bool& Accept)>;
+using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+using TStartDragEvent = TMethodPtr<void(TObject* Sender, TDragObject*& DragObject)>;
 
 // What a windowed control asks of the window system when its window is made.
 struct TCreateParams {
@@ -139,8 +151,17 @@ public:
   void SetPopupMenu(TPopupMenu* Value);
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
+  // ShowHint follows the parent's while ParentShowHint is set; writing it clears that.
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool Value) { FShowHint = Value; }
+  void SetShowHint(bool Value);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool Value);
+  THelpContext HelpContext() const { return FHelpContext; }
+  void SetHelpContext(THelpContext Value) { FHelpContext = Value; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
   // The caption of labels, buttons and forms, the text of edits.
   String Caption() const { return GetText(); }
   void SetCaption(const String& Value) { SetText(Value); }
@@ -174,6 +195,14 @@ public:
   void SetOnMouseMove(TMouseMoveEvent V) { FOnMouseMove = V; }
   TMouseEvent OnMouseUp() const { return FOnMouseUp; }
   void SetOnMouseUp(TMouseEvent V) { FOnMouseUp = V; }
+  TDragDropEvent OnDragDrop() const { return FOnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent V) { FOnDragDrop = V; }
+  TDragOverEvent OnDragOver() const { return FOnDragOver; }
+  void SetOnDragOver(TDragOverEvent V) { FOnDragOver = V; }
+  TEndDragEvent OnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent V) { FOnEndDrag = V; }
+  TStartDragEvent OnStartDrag() const { return FOnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent V) { FOnStartDrag = V; }
 
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
@@ -205,8 +234,15 @@ protected:
   void IncludeControlState(TControlStateFlag F) { FControlState.Include(F); }
   void ExcludeControlState(TControlStateFlag F) { FControlState.Exclude(F); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Stored predicates of the published members: what follows the parent is not stored;
+  // Enabled, Visible and OnClick are stored when they differ from their defaults (no
+  // action supplies them here).
   bool IsColorStored() const { return !FParentColor; }
   bool IsFontStored() const { return !FParentFont; }
+  bool IsShowHintStored() const { return !FParentShowHint; }
+  bool IsEnabledStored() const { return !FEnabled; }
+  bool IsVisibleStored() const { return !FVisible; }
+  bool IsOnClickStored() const { return static_cast<bool>(FOnClick); }
   // The control moved or changed in its parent: repaint the parent there.
   void InvalidateInParent(const TRect& R);
 
@@ -220,6 +256,7 @@ private:
   void FontChangedThunk(TObject* Sender);
   void ApplyParentFont();
   void ApplyParentColor();
+  void ApplyParentShowHint();
   void RequestAlign();
 
   TWinControl* FParent = nullptr;
@@ -235,6 +272,10 @@ private:
   TPopupMenu* FPopupMenu = nullptr;
   String FHint;
   bool FShowHint = false;
+  bool FParentShowHint = true;
+  THelpContext FHelpContext = 0;
+  TCursor FDragCursor = crDrag;
+  TDragMode FDragMode = dmManual;
   String FText;
   TControlState FControlState;
   TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -243,6 +284,10 @@ private:
   TMouseEvent FOnMouseDown;
   TMouseMoveEvent FOnMouseMove;
   TMouseEvent FOnMouseUp;
+  TDragDropEvent FOnDragDrop;
+  TDragOverEvent FOnDragOver;
+  TEndDragEvent FOnEndDrag;
+  TStartDragEvent FOnStartDrag;
 };
 using TControlClass = TClassOf<TControl>;
 
@@ -273,6 +318,12 @@ public:
   void SetTabOrder(Integer Value);
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value) { FTabStop = Value; }
+  // The three-dimensional look of borders; follows the parent's while ParentCtl3D is set,
+  // and writing it clears that.
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value);
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value);
   // Windowed children in tab order.
   std::vector<TWinControl*> TabList() const;
   // The next control after CurControl in the tab order of this container and its
@@ -377,6 +428,11 @@ protected:
   void ColorChanged() override;
   void SetText(const String& Value) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Tab orders read from a form resource are applied once all siblings exist.
+  void Loaded() override;
+  // Ctl3D changed: bordered controls draw their frame anew.
+  virtual void Ctl3DChanged() { Invalidate(); }
+  bool IsCtl3DStored() const { return !FParentCtl3D; }
   // Window position of a child, taking this control's borders into account.
   void UpdateChildWindowPos(TWinControl* Child);
   void ShowChildWindow(TWinControl* Child);
@@ -390,12 +446,17 @@ private:
   void CreateHandleTree();
   void DestroyHandleTree();
   void ReflectOwnerDraw(TMessage& Message);
+  void ApplyParentCtl3D();
+  void FixupTabList();
 
   HWND FHandle = 0;
   std::vector<TControl*> FControls;  // all children, in z order (first is at the bottom)
   std::vector<TWinControl*> FTabList;
   TBrush* FBrush = nullptr;
   bool FAligning = false;
+  bool FCtl3D = true;
+  bool FParentCtl3D = true;
+  Integer FReadTabOrder = -1;  // as read from a form resource, until the parent's Loaded
   TKeyEvent FOnKeyDown;
   TKeyPressEvent FOnKeyPress;
   TKeyEvent FOnKeyUp;

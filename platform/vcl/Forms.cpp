@@ -82,15 +82,6 @@ void TCustomForm::InitFromResource() {
   if (!FOldCreateOrder) DoCreate();
 }
 
-void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
-  TWinControl::GetChildren(Proc, Root);
-  if (Root != this) return;
-  std::vector<TComponent*> owned;
-  for (int i = 0; i < ComponentCount(); ++i) owned.push_back(Components(i));
-  for (TComponent* c : owned)
-    if (!c->HasParent()) Proc(c);
-}
-
 void TCustomForm::Loaded() {
   TWinControl::Loaded();
   Realign();

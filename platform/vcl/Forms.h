@@ -95,7 +95,6 @@ public:
   bool Showing() const override { return Visible(); }
   void Dispatch(TMessage& Message) override;
   // Its controls, then (as the root) the components it owns that have no parent.
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
   // Bookkeeping of the focus (called by the controls).
   void FocusArrived(TWinControl* Control);

@@ -66,41 +66,51 @@ int TListBoxStrings::IndexOf(std::string_view S) const {
 
 // ---- construction and properties ----------------------------------------------------------
 
-DEFINE_CLASS(TCustomListBox) {}
+// The list box keeps the tab stop on; its descendants publish the rest as they need it.
+DEFINE_CLASS(TCustomListBox) {
+  Def.Property("TabStop", &TCustomListBox::TabStop, &TCustomListBox::SetTabStop).Default(true);
+}
 
 DEFINE_CLASS(TListBox) {
-  Def.Property("Align", &TListBox::Align, &TListBox::SetAlign).Default(alNone);
-  Def.Property("BorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle).Default(bsSingle);
-  Def.Property("Color", &TListBox::Color, &TListBox::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
-      .Stored(&TListBox::IsColorStored);
-  Def.Property("Cursor", &TListBox::Cursor, &TListBox::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
-  Def.Property("Enabled", &TListBox::Enabled, &TListBox::SetEnabled).Default(true);
-  Def.Property("Font", &TListBox::Font, &TListBox::SetFont).Stored(&TListBox::IsFontStored);
-  Def.Property("Hint", &TListBox::Hint, &TListBox::SetHint);
-  Def.Property("IntegralHeight", &TListBox::IntegralHeight, &TListBox::SetIntegralHeight).Default(false);
-  Def.Property("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Stored(&TListBox::IsItemHeightStored);
-  Def.Property("Items", &TListBox::Items, &TListBox::SetItems);
-  Def.Property("ParentColor", &TListBox::ParentColor, &TListBox::SetParentColor).Default(false);
-  Def.Property("ParentFont", &TListBox::ParentFont, &TListBox::SetParentFont).Default(true);
-  Def.Property("PopupMenu", &TListBox::PopupMenu, &TListBox::SetPopupMenu);
-  Def.Property("ShowHint", &TListBox::ShowHint, &TListBox::SetShowHint).Default(false);
-  Def.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(false);
-  Def.Property("Style", &TListBox::Style, &TListBox::SetStyle).Default(lbStandard);
-  Def.Property("TabOrder", &TListBox::TabOrder, &TListBox::SetTabOrder).Default(-1);
-  Def.Property("TabStop", &TListBox::TabStop, &TListBox::SetTabStop).Default(true);
-  Def.Property("Visible", &TListBox::Visible, &TListBox::SetVisible).Default(true);
-  Def.Property("OnClick", &TListBox::OnClick, &TListBox::SetOnClick);
-  Def.Property("OnDblClick", &TListBox::OnDblClick, &TListBox::SetOnDblClick);
-  Def.Property("OnDrawItem", &TListBox::OnDrawItem, &TListBox::SetOnDrawItem);
-  Def.Property("OnEnter", &TListBox::OnEnter, &TListBox::SetOnEnter);
-  Def.Property("OnExit", &TListBox::OnExit, &TListBox::SetOnExit);
-  Def.Property("OnKeyDown", &TListBox::OnKeyDown, &TListBox::SetOnKeyDown);
-  Def.Property("OnKeyPress", &TListBox::OnKeyPress, &TListBox::SetOnKeyPress);
-  Def.Property("OnKeyUp", &TListBox::OnKeyUp, &TListBox::SetOnKeyUp);
-  Def.Property("OnMeasureItem", &TListBox::OnMeasureItem, &TListBox::SetOnMeasureItem);
-  Def.Property("OnMouseDown", &TListBox::OnMouseDown, &TListBox::SetOnMouseDown);
-  Def.Property("OnMouseMove", &TListBox::OnMouseMove, &TListBox::SetOnMouseMove);
-  Def.Property("OnMouseUp", &TListBox::OnMouseUp, &TListBox::SetOnMouseUp);
+  using T = TListBox;
+  Def.Property("Align", &T::Align, &T::SetAlign).Default(alNone);
+  Def.Property("BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(bsSingle);
+  Def.Property("Color", &T::Color, &T::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
+      .Stored(&T::IsColorStored);
+  Def.Property("Ctl3D", &T::Ctl3D, &T::SetCtl3D).Stored(&T::IsCtl3DStored);
+  Def.Property("DragCursor", &T::DragCursor, &T::SetDragCursor).Type(TypeInfo_TCursor()).Default(crDrag);
+  Def.Property("DragMode", &T::DragMode, &T::SetDragMode).Default(dmManual);
+  Def.Property("Enabled", &T::Enabled, &T::SetEnabled).Default(true).Stored(&T::IsEnabledStored);
+  Def.Property("Font", &T::Font, &T::SetFont).Stored(&T::IsFontStored);
+  Def.Property("IntegralHeight", &T::IntegralHeight, &T::SetIntegralHeight).Default(false);
+  Def.Property("ItemHeight", &T::ItemHeight, &T::SetItemHeight).Stored(&T::IsItemHeightStored);
+  Def.Property("Items", &T::Items, &T::SetItems);
+  Def.Property("ParentColor", &T::ParentColor, &T::SetParentColor).Default(false);
+  Def.Property("ParentCtl3D", &T::ParentCtl3D, &T::SetParentCtl3D).Default(true);
+  Def.Property("ParentFont", &T::ParentFont, &T::SetParentFont).Default(true);
+  Def.Property("ParentShowHint", &T::ParentShowHint, &T::SetParentShowHint).Default(true);
+  Def.Property("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+  Def.Property("ShowHint", &T::ShowHint, &T::SetShowHint).Stored(&T::IsShowHintStored);
+  Def.Property("Sorted", &T::Sorted, &T::SetSorted).Default(false);
+  Def.Property("Style", &T::Style, &T::SetStyle).Default(lbStandard);
+  Def.Property("TabOrder", &T::TabOrder, &T::SetTabOrder).Default(-1);
+  Def.Property("Visible", &T::Visible, &T::SetVisible).Default(true).Stored(&T::IsVisibleStored);
+  Def.Property("OnClick", &T::OnClick, &T::SetOnClick).Stored(&T::IsOnClickStored);
+  Def.Property("OnDblClick", &T::OnDblClick, &T::SetOnDblClick);
+  Def.Property("OnDragDrop", &T::OnDragDrop, &T::SetOnDragDrop);
+  Def.Property("OnDragOver", &T::OnDragOver, &T::SetOnDragOver);
+  Def.Property("OnDrawItem", &T::OnDrawItem, &T::SetOnDrawItem);
+  Def.Property("OnEndDrag", &T::OnEndDrag, &T::SetOnEndDrag);
+  Def.Property("OnEnter", &T::OnEnter, &T::SetOnEnter);
+  Def.Property("OnExit", &T::OnExit, &T::SetOnExit);
+  Def.Property("OnKeyDown", &T::OnKeyDown, &T::SetOnKeyDown);
+  Def.Property("OnKeyPress", &T::OnKeyPress, &T::SetOnKeyPress);
+  Def.Property("OnKeyUp", &T::OnKeyUp, &T::SetOnKeyUp);
+  Def.Property("OnMeasureItem", &T::OnMeasureItem, &T::SetOnMeasureItem);
+  Def.Property("OnMouseDown", &T::OnMouseDown, &T::SetOnMouseDown);
+  Def.Property("OnMouseMove", &T::OnMouseMove, &T::SetOnMouseMove);
+  Def.Property("OnMouseUp", &T::OnMouseUp, &T::SetOnMouseUp);
+  Def.Property("OnStartDrag", &T::OnStartDrag, &T::SetOnStartDrag);
 }
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
@@ -131,7 +141,12 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
   if (FStyle == lbOwnerDrawFixed) Params.Style |= LBS_OWNERDRAWFIXED;
   if (FStyle == lbOwnerDrawVariable) Params.Style |= LBS_OWNERDRAWVARIABLE;
   if (!FIntegralHeight) Params.Style |= LBS_NOINTEGRALHEIGHT;
-  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (FBorderStyle == bsSingle) {
+    if (Ctl3D())
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
 }
 
 void TCustomListBox::CreateHandleDone() {
@@ -175,8 +190,19 @@ void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
   Invalidate();
 }
 
+int TCustomListBox::BorderWidth() const {
+  if (FBorderStyle != bsSingle) return 0;
+  return vcl::look::EdgeWidth(Ctl3D() ? vcl::look::Edge::Sunken : vcl::look::Edge::Flat);
+}
+
+void TCustomListBox::Ctl3DChanged() {
+  RecreateWnd();
+  InsetChanged();
+  UpdateScrollBar();
+}
+
 TRect TCustomListBox::NonClientInset() const {
-  const int b = FBorderStyle == bsSingle ? 2 : 0;
+  const int b = BorderWidth();
   return TRect(b, b, b + (FScrollBar ? vcl::look::kScrollBarSize : 0), b);
 }
 
@@ -287,7 +313,7 @@ int TCustomListBox::MaxTopIndex() const {
 void TCustomListBox::UpdateScrollBar() {
   int total = 0;
   for (int i = 0; i < static_cast<int>(FRows.size()); ++i) total += RowHeight(i);
-  const int b = FBorderStyle == bsSingle ? 4 : 0;
+  const int b = 2 * BorderWidth();
   const bool need = total > Height() - b;
   if (need != FScrollBar) {
     FScrollBar = need;
@@ -298,7 +324,7 @@ void TCustomListBox::UpdateScrollBar() {
 }
 
 RECT TCustomListBox::ScrollBarRect() const {
-  const int b = FBorderStyle == bsSingle ? 2 : 0;
+  const int b = BorderWidth();
   return RECT{Width() - b - vcl::look::kScrollBarSize, b, Width() - b, Height() - b};
 }
 
@@ -429,7 +455,8 @@ void TCustomListBox::PaintWindow(HDC DC) {
 
 void TCustomListBox::PaintNonClient(HDC WindowDC) {
   const RECT outer{0, 0, Width(), Height()};
-  if (FBorderStyle == bsSingle) vcl::look::DrawEdge(WindowDC, outer, vcl::look::Edge::Sunken);
+  if (FBorderStyle == bsSingle)
+    vcl::look::DrawEdge(WindowDC, outer, Ctl3D() ? vcl::look::Edge::Sunken : vcl::look::Edge::Flat);
   if (FScrollBar) {
     vcl::look::ScrollState s{FTopIndex, RowsFitting(FTopIndex), static_cast<int>(FRows.size()) - 1};
     vcl::look::DrawVScrollBar(WindowDC, ScrollBarRect(), s);

@@ -122,6 +122,8 @@ protected:
   LRESULT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   void BoundsChanged() override;
   void FontChanged() override;
+  // A flat single line instead of the sunken edge.
+  void Ctl3DChanged() override;
 
 private:
   friend class TListBoxStrings;
@@ -149,6 +151,7 @@ private:
   void DrawRow(HDC DC, int Index, UINT Action);
   void PageMove(int Direction);
   RECT ScrollBarRect() const;
+  int BorderWidth() const;
 
   TStrings* FItems;
   TControlCanvas* FCanvas;

@@ -273,6 +273,27 @@ void TWinControl::SetText(const String& Value) {
   if (FHandle) SetWindowTextA(FHandle, Value.c_str());
 }
 
+void TWinControl::SetCtl3D(bool Value) {
+  FParentCtl3D = false;
+  if (FCtl3D == Value) return;
+  FCtl3D = Value;
+  Ctl3DChanged();
+  for (TControl* c : FControls)
+    if (Is<TWinControl>(c)) static_cast<TWinControl*>(c)->ApplyParentCtl3D();
+}
+
+void TWinControl::SetParentCtl3D(bool Value) {
+  if (FParentCtl3D == Value) return;
+  FParentCtl3D = Value;
+  ApplyParentCtl3D();
+}
+
+void TWinControl::ApplyParentCtl3D() {
+  if (!FParentCtl3D || !Parent() || Parent()->Ctl3D() == FCtl3D) return;
+  SetCtl3D(Parent()->Ctl3D());
+  FParentCtl3D = true;
+}
+
 void TWinControl::FontChanged() {
   TControl::FontChanged();
   for (TControl* c : FControls) c->ApplyParentFont();
@@ -293,6 +314,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (Is<TWinControl>(AControl)) {
     auto* w = static_cast<TWinControl*>(AControl);
     FTabList.push_back(w);
+    w->ApplyParentCtl3D();
     if (FHandle && !w->FHandle) w->CreateHandleTree();
     else if (FHandle && w->FHandle) UpdateChildWindowPos(w);
   }
@@ -395,9 +417,13 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
   place(alClient);
 }
 
+// The controls first; a root then writes the components it owns that have no parent (data
+// sources, tables, menus), as the component base does.
 void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
-  for (TControl* c : FControls)
+  const std::vector<TControl*> controls = FControls;  // a callback must not see it change
+  for (TControl* c : controls)
     if (c->Owner() == Root) Proc(c);
+  TComponent::GetChildren(Proc, Root);
 }
 
 void TWinControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -414,6 +440,9 @@ Integer TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(Integer Value) {
+  // While a form resource is read, a sibling stored with a lower tab order may come later;
+  // the parent's Loaded puts everyone in place.
+  if (ComponentState().Contains(csReading)) FReadTabOrder = Value;
   if (!Parent()) return;
   auto& l = Parent()->FTabList;
   auto it = std::find(l.begin(), l.end(), this);
@@ -424,6 +453,35 @@ void TWinControl::SetTabOrder(Integer Value) {
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  FixupTabList();
+}
+
+// Each child read with a tab order in range takes that place; the others fill the rest in
+// their present order.
+void TWinControl::FixupTabList() {
+  const int n = static_cast<int>(FTabList.size());
+  std::vector<TWinControl*> slots(static_cast<std::size_t>(n), nullptr);
+  bool any = false;
+  for (TWinControl* c : FTabList) {
+    const Integer t = c->FReadTabOrder;
+    c->FReadTabOrder = -1;
+    if (t >= 0 && t < n && !slots[static_cast<std::size_t>(t)]) {
+      slots[static_cast<std::size_t>(t)] = c;
+      any = true;
+    }
+  }
+  if (!any) return;
+  std::vector<TWinControl*> rest;
+  for (TWinControl* c : FTabList)
+    if (std::find(slots.begin(), slots.end(), c) == slots.end()) rest.push_back(c);
+  auto next = rest.begin();
+  for (auto& s : slots)
+    if (!s) s = *next++;
+  FTabList = slots;
+}
 
 namespace {
 void CollectTabOrder(const TWinControl* Container, std::vector<TWinControl*>& Out) {

@@ -109,4 +109,50 @@ TEST_F(OwnerDraw, EmptyFocusedListFillsItsFocusRowWithoutDrawItem) {
   EXPECT_EQ(At(10, 10), yellow);
 }
 
+// Ctl3D follows the form until the list box is given its own; without it the frame is one
+// flat line and the client area grows by a pixel at each side.
+TEST_F(OwnerDraw, BorderFollowsTheParentsCtl3D) {
+  auto FormPixel = [&](int X, int Y) { return Form->Surface().At(X, Y); };
+  EXPECT_TRUE(List->Ctl3D());
+  EXPECT_EQ(List->ClientWidth(), 146);
+  List->Repaint();
+  EXPECT_EQ(FormPixel(11, 12), vcl::PixelFromColorRef(ColorToRGB(cl3DDkShadow)));
+
+  Form->SetCtl3D(false);
+  EXPECT_FALSE(List->Ctl3D());
+  EXPECT_TRUE(List->ParentCtl3D());
+  EXPECT_EQ(List->ClientWidth(), 148);
+  EXPECT_EQ(List->ClientToScreen(TPoint(0, 0)), Form->ClientToScreen(TPoint(11, 11)));
+  Form->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(FormPixel(10, 10), vcl::PixelFromColorRef(ColorToRGB(clWindowFrame)));
+  // Just inside the frame (below the focus rectangle's dotted top line) the list's colour.
+  EXPECT_EQ(FormPixel(11, 12), vcl::PixelFromColorRef(ColorToRGB(clYellow)));
+
+  List->SetCtl3D(true);
+  Form->SetCtl3D(true);
+  Form->SetCtl3D(false);
+  EXPECT_TRUE(List->Ctl3D());
+  EXPECT_FALSE(List->ParentCtl3D());
+  EXPECT_EQ(List->ClientWidth(), 146);
+}
+
+// ShowHint follows the parent in the same way.
+TEST(ControlHints, ShowHintFollowsTheParentUntilSetOnTheControl) {
+  TForm Form(nullptr);
+  auto* List = new TListBox(&Form);
+  List->SetParent(&Form);
+  EXPECT_FALSE(List->ShowHint());
+  Form.SetShowHint(true);
+  EXPECT_TRUE(List->ShowHint());
+  EXPECT_TRUE(List->ParentShowHint());
+  List->SetShowHint(false);
+  EXPECT_FALSE(List->ParentShowHint());
+  Form.SetShowHint(false);
+  Form.SetShowHint(true);
+  EXPECT_FALSE(List->ShowHint());
+  List->SetParentShowHint(true);
+  EXPECT_TRUE(List->ShowHint());
+}
+
 }  // namespace
