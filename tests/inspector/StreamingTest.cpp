@@ -2,6 +2,8 @@
 #include <sstream>
 
 #include "InspectorFixture.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/Streaming.h"
 
 namespace {
@@ -208,6 +210,105 @@ TEST(InspectorResource, MalformedValueIsAnErrorNotACrash) {
                EReadError);
   EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  ReadonlyAttr.Colour = 1\nend\n"),
                EReadError);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole form: controls in a panel and on the form, and the components that are no
+// controls (a data source and a pop-up menu with its item), written and read back.
+class TWholeForm : public TForm {
+  DECLARE_CLASS(TWholeForm, TForm)
+public:
+  explicit TWholeForm(TComponent* AOwner) : TForm(AOwner) {}
+  TPanel* Panel1 = nullptr;
+  TListBox* List1 = nullptr;
+  TListBox* List2 = nullptr;
+  TXelRowscope* Rows = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Item1 = nullptr;
+};
+DEFINE_CLASS(TWholeForm) {
+  Def.Field("Panel1", &TWholeForm::Panel1);
+  Def.Field("List1", &TWholeForm::List1);
+  Def.Field("List2", &TWholeForm::List2);
+  Def.Field("Rows", &TWholeForm::Rows);
+  Def.Field("DataSource1", &TWholeForm::DataSource1);
+  Def.Field("PopupMenu1", &TWholeForm::PopupMenu1);
+  Def.Field("Item1", &TWholeForm::Item1);
+}
+
+template <class T>
+T* Make(TWholeForm* F, T*& Field, const char* Name) {
+  Field = new T(F);
+  Field->SetName(Name);
+  return Field;
+}
+
+TEST(FormResource, WholeFormWithNonVisualComponentsAndTabOrderComesBack) {
+  std::unique_ptr<TWholeForm> F(new TWholeForm(nullptr));
+  F->SetName("WholeForm");
+  Make(F.get(), F->Panel1, "Panel1")->SetParent(F.get());
+  Make(F.get(), F->List1, "List1")->SetParent(F->Panel1);
+  Make(F.get(), F->Rows, "Rows")->SetParent(F.get());
+  Make(F.get(), F->List2, "List2")->SetParent(F.get());
+  Make(F.get(), F->DataSource1, "DataSource1");
+  Make(F.get(), F->PopupMenu1, "PopupMenu1");
+  F->Item1 = new TMenuItem(F.get());
+  F->Item1->SetName("Item1");
+  F->Item1->SetCaption("&Load...");
+  F->PopupMenu1->Items()->Add(F->Item1);
+  F->List1->Items()->Add("alpha");
+  F->Rows->SetDataSource(F->DataSource1);
+  F->Rows->SetPopupMenu(F->PopupMenu1);
+  // Stored in the reverse of the order the controls are read in.
+  F->List2->SetTabOrder(0);
+  F->Rows->SetTabOrder(1);
+  F->Panel1->SetTabOrder(2);
+  ASSERT_EQ(F->Panel1->TabOrder(), 2);
+  const std::string Text = WriteComponentResText(F.get());
+  SCOPED_TRACE(Text);
+  EXPECT_LT(Text.find("object List2"), Text.find("object DataSource1"));
+  EXPECT_NE(Text.find("object PopupMenu1: TPopupMenu"), std::string::npos);
+  EXPECT_NE(Text.find("object Item1: TMenuItem"), std::string::npos);
+  EXPECT_EQ(PropertyValue(Text, "PopupMenu"), "PopupMenu1");
+
+  std::unique_ptr<TComponent> Back(ReadComponentResText(Text));
+  auto* B = As<TWholeForm>(Back.get());
+  ASSERT_TRUE(B->Panel1 && B->List1 && B->List2 && B->Rows && B->DataSource1 && B->PopupMenu1 &&
+              B->Item1);
+  EXPECT_EQ(B->List1->Parent(), B->Panel1);
+  EXPECT_EQ(B->Rows->Parent(), B);
+  EXPECT_EQ(B->List1->Items()->Strings(0), "alpha");
+  EXPECT_EQ(B->Rows->DataSource(), B->DataSource1);
+  EXPECT_EQ(B->Rows->PopupMenu(), B->PopupMenu1);
+  ASSERT_EQ(B->PopupMenu1->Items()->Count(), 1);
+  EXPECT_EQ(B->PopupMenu1->Items()->Items(0), B->Item1);
+  EXPECT_EQ(B->List2->TabOrder(), 0);
+  EXPECT_EQ(B->Rows->TabOrder(), 1);
+  EXPECT_EQ(B->Panel1->TabOrder(), 2);
+  EXPECT_EQ(B->List1->TabOrder(), 0);
+  EXPECT_EQ(WriteComponentResText(B), Text);
+}
+
+// A windowed root that is no form writes what it owns without a parent too.
+TEST(FormResource, PanelAsRootWritesItsNonVisualComponents) {
+  std::unique_ptr<TPanel> P(new TPanel(nullptr));
+  P->SetName("Panel1");
+  auto* List = new TListBox(P.get());
+  List->SetName("List1");
+  List->SetParent(P.get());
+  auto* Source = new TDataSource(P.get());
+  Source->SetName("DataSource1");
+  const std::string Text = WriteComponentResText(P.get());
+  EXPECT_NE(Text.find("object List1: TListBox"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("object DataSource1: TDataSource"), std::string::npos) << Text;
+  std::unique_ptr<TComponent> Back(ReadComponentResText(Text));
+  auto* B = As<TPanel>(Back.get());
+  EXPECT_TRUE(Is<TDataSource>(B->FindComponent("DataSource1")));
+  EXPECT_TRUE(Is<TListBox>(B->FindComponent("List1")));
 }
 
 }  // namespace
