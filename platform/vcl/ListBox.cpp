@@ -161,6 +161,7 @@ Integer TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? Stand
 void TCustomListBox::SetItemHeight(Integer Value) {
   if (Value <= 0 || Value == FItemHeight) return;
   FItemHeight = Value;
+  FTopsValid = 1;  // rows not measured yet take it
   UpdateScrollBar();
   Invalidate();
 }
@@ -168,6 +169,7 @@ void TCustomListBox::SetItemHeight(Integer Value) {
 void TCustomListBox::SetStyle(TListBoxStyle Value) {
   if (FStyle == Value) return;
   FStyle = Value;
+  FTopsValid = 1;
   RecreateWnd();
   UpdateScrollBar();
   Invalidate();
@@ -179,6 +181,7 @@ void TCustomListBox::SetSorted(bool Value) {
   if (!Value) return;
   std::stable_sort(FRows.begin(), FRows.end(),
                    [](const TRow& a, const TRow& b) { return CompareText(a.Text, b.Text) < 0; });
+  FTopsValid = 1;
   Invalidate();
 }
 
@@ -236,6 +239,34 @@ int TCustomListBox::RowHeight(int Index) const {
   return h > 0 ? h : (h == 0 ? 0 : FItemHeight);
 }
 
+int TCustomListBox::RowTop(int Index) const {
+  const int n = static_cast<int>(FRows.size());
+  Index = std::clamp(Index, 0, n);
+  if (FStyle != lbOwnerDrawVariable) return Index * ItemHeight();
+  if (Index < FTopsValid) return FTops[static_cast<std::size_t>(Index)];
+  if (static_cast<int>(FTops.size()) < n + 1) FTops.resize(static_cast<std::size_t>(n) + 1);
+  for (int k = FTopsValid; k <= Index; ++k)
+    FTops[static_cast<std::size_t>(k)] = FTops[static_cast<std::size_t>(k) - 1] + RowHeight(k - 1);
+  FTopsValid = Index + 1;
+  return FTops[static_cast<std::size_t>(Index)];
+}
+
+// Row Index was added, removed or measured: its own top still holds, the later ones not.
+void TCustomListBox::RowsChangedFrom(int Index) { FTopsValid = std::clamp(Index + 1, 1, FTopsValid); }
+
+int TCustomListBox::FirstRowBelow(int Offset, int Lo, int Hi) const {
+  RowTop(Hi);  // the sums up to Hi at once, not piecemeal
+  int lo = Lo, hi = Hi + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (RowTop(mid) > Offset)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 void TCustomListBox::MeasureRow(int Index) {
   MEASUREITEMSTRUCT mis;
   mis.CtlType = ODT_LISTBOX;
@@ -251,6 +282,7 @@ void TCustomListBox::MeasureRow(int Index) {
     Perform(CN_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
   // A row is at most 255 pixels tall, as the list box window keeps its heights in a byte.
   FRows[static_cast<std::size_t>(Index)].Height = static_cast<int>(std::min<UINT>(mis.itemHeight, 255));
+  RowsChangedFrom(Index);
 }
 
 int TCustomListBox::InsertRow(int Index, const String& S) {
@@ -262,6 +294,7 @@ int TCustomListBox::InsertRow(int Index, const String& S) {
   }
   if (Index < 0) Index = static_cast<int>(FRows.size());
   FRows.insert(FRows.begin() + Index, TRow{S, nullptr, -1});
+  RowsChangedFrom(Index);
   if (FItemIndex >= Index) ++FItemIndex;
   // An owner-draw-variable row is measured from inside the insertion, before its object is
   // attached; without a parent window the measuring waits for the window.
@@ -273,6 +306,7 @@ int TCustomListBox::InsertRow(int Index, const String& S) {
 
 void TCustomListBox::DeleteRow(int Index) {
   FRows.erase(FRows.begin() + Index);
+  RowsChangedFrom(Index);
   if (FItemIndex == Index) FItemIndex = -1;
   else if (FItemIndex > Index) --FItemIndex;
   FTopIndex = std::min(FTopIndex, MaxTopIndex());
@@ -282,6 +316,7 @@ void TCustomListBox::DeleteRow(int Index) {
 
 void TCustomListBox::ResetRows() {
   FRows.clear();
+  FTopsValid = 1;
   FItemIndex = -1;
   FTopIndex = 0;
   UpdateScrollBar();
@@ -289,30 +324,23 @@ void TCustomListBox::ResetRows() {
 }
 
 int TCustomListBox::RowsFitting(int Top) const {
-  const int ch = ClientHeight();
-  int y = 0, n = 0;
-  for (int i = Top; i < static_cast<int>(FRows.size()); ++i) {
-    y += RowHeight(i);
-    if (y > ch) break;
-    ++n;
-  }
-  return std::max(n, FRows.empty() ? 0 : 1);
+  const int n = static_cast<int>(FRows.size());
+  if (n == 0) return 0;
+  Top = std::clamp(Top, 0, n);
+  // Rows Top .. k-1 fit whole while the top of row k lies within the client height.
+  const int k = FirstRowBelow(RowTop(Top) + ClientHeight(), Top, n) - 1;
+  return std::max(k - Top, 1);
 }
 
 int TCustomListBox::MaxTopIndex() const {
   // The smallest top row from which the last row is still wholly visible.
-  const int ch = ClientHeight();
-  int y = 0, top = static_cast<int>(FRows.size());
-  while (top > 0 && y + RowHeight(top - 1) <= ch) {
-    y += RowHeight(top - 1);
-    --top;
-  }
-  return std::min(top, std::max(0, static_cast<int>(FRows.size()) - 1));
+  const int n = static_cast<int>(FRows.size());
+  const int top = FirstRowBelow(RowTop(n) - ClientHeight() - 1, 0, n);
+  return std::min(top, std::max(0, n - 1));
 }
 
 void TCustomListBox::UpdateScrollBar() {
-  int total = 0;
-  for (int i = 0; i < static_cast<int>(FRows.size()); ++i) total += RowHeight(i);
+  const int total = RowTop(static_cast<int>(FRows.size()));
   const int b = 2 * BorderWidth();
   const bool need = total > Height() - b;
   if (need != FScrollBar) {
@@ -331,22 +359,19 @@ RECT TCustomListBox::ScrollBarRect() const {
 TRect TCustomListBox::ItemRect(Integer Index) const {
   if (Index < 0 || Index > static_cast<int>(FRows.size())) return TRect();
   if (Index == static_cast<int>(FRows.size()) && Index != 0) return TRect();
-  int y = 0;
-  if (Index >= FTopIndex)
-    for (int i = FTopIndex; i < Index; ++i) y += RowHeight(i);
-  else
-    for (int i = Index; i < FTopIndex; ++i) y -= RowHeight(i);
+  const int y = RowTop(Index) - RowTop(FTopIndex);
   const int h = FRows.empty() ? ItemHeight() : RowHeight(Index);
   return TRect(0, y, ClientWidth(), y + h);
 }
 
 Integer TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
   if (FRows.empty()) return Existing ? -1 : 0;
-  int y = 0;
-  for (int i = FTopIndex; i < static_cast<int>(FRows.size()); ++i) {
-    const int h = RowHeight(i);
-    if (Pos.Y >= y && Pos.Y < y + h) return (Existing && (Pos.X < 0 || Pos.X >= ClientWidth())) ? -1 : i;
-    y += h;
+  const int n = static_cast<int>(FRows.size());
+  if (Pos.Y >= 0) {
+    // The last row whose top is at or above the point holds it, unless the point lies
+    // below all rows.
+    const int i = FirstRowBelow(RowTop(FTopIndex) + Pos.Y, FTopIndex, n) - 1;
+    if (i < n) return (Existing && (Pos.X < 0 || Pos.X >= ClientWidth())) ? -1 : i;
   }
   if (Pos.Y < 0) return Existing ? -1 : FTopIndex;
   return Existing ? -1 : static_cast<int>(FRows.size()) - 1;
@@ -368,15 +393,9 @@ void TCustomListBox::EnsureVisible(int Index) {
     SetTopIndex(Index);
     return;
   }
-  // Scroll down until the row's bottom is inside the client area.
-  int top = FTopIndex;
-  auto bottomOf = [&](int t) {
-    int y = 0;
-    for (int i = t; i <= Index; ++i) y += RowHeight(i);
-    return y;
-  };
-  while (top < Index && bottomOf(top) > ClientHeight()) ++top;
-  SetTopIndex(top);
+  // The first top row from which the row's bottom is inside the client area.
+  const int bottom = RowTop(Index + 1);
+  SetTopIndex(std::min(FirstRowBelow(bottom - ClientHeight() - 1, FTopIndex, Index), Index));
 }
 
 Integer TCustomListBox::CaretIndex() const { return FItemIndex >= 0 ? FItemIndex : 0; }

@@ -139,6 +139,12 @@ private:
   void ResetRows();
   void MeasureRow(int Index);
   int RowHeight(int Index) const;
+  // Top of row Index (0 to the row count) from the top of row 0; the owner-draw-variable
+  // style keeps the running sums, extended on demand and dropped from a changed row on.
+  int RowTop(int Index) const;
+  void RowsChangedFrom(int Index);
+  // The first index in [Lo, Hi] whose row top lies below Offset, or Hi + 1.
+  int FirstRowBelow(int Offset, int Lo, int Hi) const;
   int StandardItemHeight() const;
   // How many rows from `Top` fit whole in the client area (at least 1 with rows).
   int RowsFitting(int Top) const;
@@ -156,6 +162,8 @@ private:
   TStrings* FItems;
   TControlCanvas* FCanvas;
   std::vector<TRow> FRows;
+  mutable std::vector<int> FTops{0};  // FTops[i]: RowTop(i), valid below FTopsValid
+  mutable int FTopsValid = 1;
   Integer FItemIndex = -1;
   Integer FTopIndex = 0;
   Integer FItemHeight = 16;

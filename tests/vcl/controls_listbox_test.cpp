@@ -155,4 +155,81 @@ TEST(ControlHints, ShowHintFollowsTheParentUntilSetOnTheControl) {
   EXPECT_TRUE(List->ShowHint());
 }
 
+// Rows of varying heights added, inserted in the middle, deleted and measured again: the
+// geometry always equals the sum of the heights above a row.
+class TVariableRows : public TCustomListBox {
+  DECLARE_CLASS(TVariableRows, TCustomListBox)
+public:
+  explicit TVariableRows(TComponent* AOwner) : TCustomListBox(AOwner) { SetStyle(lbOwnerDrawVariable); }
+  int NextHeight = 0;  // 0: from the text's length
+
+protected:
+  void MeasureItem(Integer Index, Integer& Height) override {
+    (void)Index;
+    Height = NextHeight;
+  }
+};
+DEFINE_CLASS(TVariableRows) {}
+
+TEST(ListBoxGeometry, RowPositionsFollowEveryChangeOfTheRows) {
+  TForm Form(nullptr);
+  Form.SetClientWidth(200);
+  Form.SetClientHeight(200);
+  auto* List = new TVariableRows(&Form);
+  List->SetParent(&Form);
+  List->SetBounds(0, 0, 150, 104);  // 100 pixels of client height
+  std::vector<int> Heights;
+  auto Add = [&](int At, int H) {
+    List->NextHeight = H;
+    if (At < 0) {
+      List->Items()->Add("r");
+      Heights.push_back(H);
+    } else {
+      List->Items()->Insert(At, "r");
+      Heights.insert(Heights.begin() + At, H);
+    }
+  };
+  auto Check = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    ASSERT_EQ(List->Items()->Count(), static_cast<int>(Heights.size()));
+    const int Top = List->TopIndex();
+    int Y = 0;
+    for (int i = Top - 1; i >= 0; --i) Y -= Heights[static_cast<std::size_t>(i)];
+    for (int i = 0; i < static_cast<int>(Heights.size()); ++i) {
+      const int H = Heights[static_cast<std::size_t>(i)];
+      EXPECT_EQ(List->ItemRect(i), TRect(0, Y, List->ClientWidth(), Y + H)) << i;
+      if (i >= Top && H > 0) {
+        EXPECT_EQ(List->ItemAtPos(TPoint(3, Y), true), i) << i;
+        EXPECT_EQ(List->ItemAtPos(TPoint(3, Y + H - 1), true), i) << i;
+      }
+      Y += H;
+    }
+    EXPECT_EQ(List->ItemAtPos(TPoint(3, Y), true), -1);
+  };
+  for (int i = 0; i < 12; ++i) Add(-1, 10 + (i * 7) % 23);
+  Check("added");
+  Add(3, 40);
+  Add(0, 0);  // a row of no height takes no point
+  Check("inserted");
+  List->Items()->Delete(5);
+  Heights.erase(Heights.begin() + 5);
+  Check("deleted");
+  // The last row selected scrolls into view: the first top row from which it fits whole.
+  const int Count = List->Items()->Count();
+  List->SetItemIndex(Count - 1);
+  const int Top = List->TopIndex();
+  ASSERT_GT(Top, 0);
+  const TRect Last = List->ItemRect(Count - 1);
+  EXPECT_LE(Last.Bottom, List->ClientHeight());
+  EXPECT_GT(Last.Bottom + Heights[static_cast<std::size_t>(Top) - 1], List->ClientHeight());
+  Check("scrolled");
+  List->SetItemIndex(0);
+  EXPECT_EQ(List->TopIndex(), 0);
+  Check("back at the top");
+  List->Items()->Clear();
+  Heights.clear();
+  Add(-1, 30);
+  Check("refilled");
+}
+
 }  // namespace
