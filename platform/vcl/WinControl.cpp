@@ -454,9 +454,12 @@ void TWinControl::SetTabOrder(Integer Value) {
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
 
+// A parent read from the same resource was loaded before its children and has used their
+// tab orders already.
 void TWinControl::Loaded() {
   TControl::Loaded();
   FixupTabList();
+  FReadTabOrder = -1;
 }
 
 // Each child read with a tab order in range takes that place; the others fill the rest in
