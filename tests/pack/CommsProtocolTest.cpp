@@ -129,8 +129,10 @@ TEST(TffBaseCommsProtocol, KeepAliveCheckSendsToTheDueAndDropsTheSilent) {
   P.OnConnectionDropped = [&](TffBaseCommsProtocol*, TffConnID ID) { DroppedEvents.push_back(ID); };
   TffConnID Quiet = P.Add(new TCountedConnection(&P, Freed));
   TffConnID Talking = P.Add(new TCountedConnection(&P, Freed));
-  P.SetKeepAliveInterval(200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  // Intervals long against a stall of a loaded machine between two steps, so that only the
+  // sleeps decide what is due and what is silent.
+  P.SetKeepAliveInterval(1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(550));
   // Both are due (over half an interval since their last keep-alive), neither is silent.
   P.CheckKeepAlives();
   ASSERT_EQ(P.Sent.size(), 2u);
@@ -141,9 +143,10 @@ TEST(TffBaseCommsProtocol, KeepAliveCheckSendsToTheDueAndDropsTheSilent) {
   P.CheckKeepAlives();
   EXPECT_EQ(P.Sent.size(), 2u);
 
-  // One partner talks, the other stays silent for more than the allowed intervals.
-  P.SetKeepAliveInterval(20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // One partner talks, the other stays silent for more than the allowed intervals (it has
+  // been silent since it was added, over 550 ms).
+  P.SetKeepAliveInterval(100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   unsigned char Wire[4];
   std::memcpy(Wire, ffKeepAlivePacket, 4);
   P.TransformPacket(Wire, 4);
