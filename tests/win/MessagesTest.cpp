@@ -197,9 +197,10 @@ struct TWorker {
 }  // namespace
 
 TEST(Sending, AcrossThreadsDeliveredWhenReceiverRetrievesWithAnswer) {
+  // The clock starts before the worker does: its lazy sleep then lies wholly inside.
+  DWORD t0 = GetTickCount();
   TWorker w(150);
   DWORD_PTR r = 0;
-  DWORD t0 = GetTickCount();
   ASSERT_TRUE(SendMessageTimeoutA(w.Hwnd, WM_USER + 10, 41, 0, SMTO_NORMAL, 5000, &r));
   EXPECT_EQ(r, 42u);
   EXPECT_TRUE(w.Pumping);

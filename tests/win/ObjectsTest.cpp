@@ -4,8 +4,11 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "TestSupport.h"
@@ -167,7 +170,38 @@ TEST(Lifetime, ObjectLivesWhileAnyProcessHoldsItAlsoAfterACrash) {
     c.WriteLine("close");
     EXPECT_EQ(c.ReadLine(), "closed");
     c.Wait();
+    o.Wait();  // the opener answers before it closes its own handle
     EXPECT_FALSE(HasObjectFile("Mhanded"));
+  }
+}
+
+TEST(Lifetime, TheSweepLeavesHalfMadeFilesOfLiveMakersAlone) {
+  // A window or queue file is unlocked for a moment while its maker builds it; a process
+  // opening the station meanwhile must not take it away. One whose maker died goes.
+  ASSERT_NE(RegisterWindowMessageA("WinTestSweep"), 0u);  // the station and its folders exist
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  auto plant = [](const std::string& sub, pid_t pid) {
+    std::string name = ".new-" + std::to_string(pid) + "-x";
+    FILE* f = std::fopen((StationDir() + "/" + sub + "/" + name).c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
+    return StationDir() + "/" + sub + "/" + name;
+  };
+  std::vector<std::pair<std::string, bool>> files;  // path, expected to stay
+  for (const char* sub : {"w", "q"}) {
+    files.emplace_back(plant(sub, getpid()), true);
+    files.emplace_back(plant(sub, dead), false);
+  }
+  TChild c({"register", "WinTestSweep"});
+  EXPECT_NE(c.ReadLine(), "");
+  c.Wait();
+  for (const auto& [path, stays] : files) {
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st) == 0, stays) << path;
+    unlink(path.c_str());
   }
 }
 
