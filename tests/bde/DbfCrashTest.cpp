@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "bde/DbfTable.h"
 
 using dbf::Table;
@@ -83,7 +83,7 @@ int64_t RunAndKill(const std::filesystem::path& path, Mode mode, int posts, unsi
 }  // namespace
 
 TEST(DbfCrash, KilledAppenderLosesAtMostThePostInFlight) {
-  TempDir dir;
+  TTempDir dir;
   auto path = dir / "crash.dbf";
   Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}, {"BLOB", 'B'}});
   std::mt19937 rng(7);
@@ -102,7 +102,7 @@ TEST(DbfCrash, KilledAppenderLosesAtMostThePostInFlight) {
 }
 
 TEST(DbfCrash, KilledEditorLeavesTheOldOrTheNewRecord) {
-  TempDir dir;
+  TTempDir dir;
   auto path = dir / "crash.dbf";
   Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}, {"NOTE", 'B'}});
   {

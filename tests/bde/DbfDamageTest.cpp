@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "bde/DbfTable.h"
 
 using dbf::Table;
@@ -69,7 +69,7 @@ class DbfDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DbfDamage, RaisesANamedErrorAndNeverWrites) {
   const DamageCase& c = GetParam();
-  TempDir dir;
+  TTempDir dir;
   auto dbfPath = dir / "t.dbf", dbtPath = dir / "t.dbt";
   MakeTable(dbfPath);
   std::string dbfBytes = ReadBytes(dbfPath), dbtBytes = ReadBytes(dbtPath);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DbfDamage, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.Name); });
 
 TEST(DbfDamageMissing, MissingTableNamesTheFile) {
-  TempDir dir;
+  TTempDir dir;
   try {
     Table::Open(dir / "nothere.dbf", false);
     FAIL();

@@ -2,7 +2,7 @@
 // records stay marked, text follows the language driver, and memo blocks hold any bytes.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "bde/DbfTable.h"
 
 using dbf::Date;
@@ -33,7 +33,7 @@ std::vector<Value> SampleRow(int i) {
 }  // namespace
 
 TEST(DbfFile, EveryKindSurvivesReopening) {
-  TempDir dir;
+  TTempDir dir;
   Table::Create(dir / "t.dbf", kFields);
   {
     auto t = Table::Open(dir / "t.dbf", true);
@@ -63,7 +63,7 @@ TEST(DbfFile, EveryKindSurvivesReopening) {
 }
 
 TEST(DbfFile, UpdateAndDeleteStayOnDisk) {
-  TempDir dir;
+  TTempDir dir;
   Table::Create(dir / "t.dbf", kFields);
   {
     auto t = Table::Open(dir / "t.dbf", true);
@@ -107,7 +107,7 @@ TEST(DbfFile, TextFollowsTheLanguageDriver) {
       {0xC8, "Łódź", "\xA3\xF3\x64\x9F"},                           // cp1250
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TTempDir dir;
     Table::Create(dir / "t.dbf", {{"TEXT", 'C', 20}, {"MEMO", 'M'}}, c.Driver);
     {
       auto t = Table::Open(dir / "t.dbf", true);
@@ -127,7 +127,7 @@ TEST(DbfFile, TextFollowsTheLanguageDriver) {
 }
 
 TEST(DbfFile, ValuesTheFieldCannotHoldAreRefusedAndNothingIsWritten) {
-  TempDir dir;
+  TTempDir dir;
   Table::Create(dir / "t.dbf", {{"TEXT", 'C', 4}, {"NUM", 'N', 3}, {"PRICE", 'N', 5, 2}, {"DAY", 'D'}}, 0x57);
   auto t = Table::Open(dir / "t.dbf", true);
   auto r = t->NewRecord();
@@ -147,7 +147,7 @@ TEST(DbfFile, ValuesTheFieldCannotHoldAreRefusedAndNothingIsWritten) {
 }
 
 TEST(DbfFile, ReadOnlyTableRefusesWrites) {
-  TempDir dir;
+  TTempDir dir;
   Table::Create(dir / "t.dbf", {{"TEXT", 'C', 4}});
   auto t = Table::Open(dir / "t.dbf", false);
   auto r = t->NewRecord();
@@ -156,7 +156,7 @@ TEST(DbfFile, ReadOnlyTableRefusesWrites) {
 }
 
 TEST(DbfFile, AnotherWritersRecordsAppearAfterRefresh) {
-  TempDir dir;
+  TTempDir dir;
   Table::Create(dir / "t.dbf", {{"N", 'N', 5}});
   auto a = Table::Open(dir / "t.dbf", true);
   auto b = Table::Open(dir / "t.dbf", true);

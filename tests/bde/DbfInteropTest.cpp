@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "bde/DBTables.h"
 #include "bde/DbfTable.h"
 
@@ -82,7 +82,7 @@ void DumpJson(const std::filesystem::path& table, const std::filesystem::path& o
 
 int RunCommand(const std::string& command) { return std::system((command + " 2>&1").c_str()); }
 
-int CompareWithDbfread(const std::filesystem::path& table, const TempDir& dir) {
+int CompareWithDbfread(const std::filesystem::path& table, const TTempDir& dir) {
   auto dump = dir / (table.stem().string() + ".json");
   DumpJson(table, dump);
   return RunCommand(std::string("/usr/bin/python3 ") + RI_DBFREAD_COMPARE + " '" + table.string() + "' '" + dump.string() + "'");
@@ -91,7 +91,7 @@ int CompareWithDbfread(const std::filesystem::path& table, const TempDir& dir) {
 }  // namespace
 
 TEST(DbfInterop, EverySampleTableReadsTheSameInDbfread) {
-  TempDir dir;
+  TTempDir dir;
   int tables = 0;
   for (auto& e : std::filesystem::directory_iterator(RI_DBDEMOS_DIR)) {
     if (e.path().extension() != ".dbf") continue;
@@ -103,7 +103,7 @@ TEST(DbfInterop, EverySampleTableReadsTheSameInDbfread) {
 
 TEST(DbfInterop, AwkwardValuesReadTheSameInDbfread) {
   for (uint8_t driver : {uint8_t(0x57), uint8_t(0x65), uint8_t(0xC8)}) {
-    TempDir dir;
+    TTempDir dir;
     auto path = dir / "odd.dbf";
     Table::Create(path,
                   {{"TEXT", 'C', 40}, {"I", 'N', 9}, {"BIGN", 'N', 15}, {"F", 'N', 12, 4}, {"FL", 'F', 19, 9},
@@ -131,7 +131,7 @@ TEST(DbfInterop, AwkwardValuesReadTheSameInDbfread) {
 }
 
 TEST(DbfInterop, TableWrittenByOgr2ogrOpensWithTheSameValues) {
-  TempDir dir;
+  TTempDir dir;
   {
     std::ofstream csv(dir / "in.csv");
     csv << "name,count,ratio,day\n"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "bde/DBTables.h"
 #include "bde/DbfTable.h"
 
@@ -35,10 +35,10 @@ class AliasFile {
     setenv("DB_ALIASES", FPath.c_str(), 1);
   }
   ~AliasFile() { unsetenv("DB_ALIASES"); }
-  const TempDir& Dir() const { return FDir; }
+  const TTempDir& Dir() const { return FDir; }
 
  private:
-  TempDir FDir;
+  TTempDir FDir;
   std::filesystem::path FPath;
 };
 
@@ -60,7 +60,7 @@ TEST(Session, DefaultSessionListsTheSampleTables) {
 }
 
 TEST(Session, TableNamesByPattern) {
-  TempDir dir;
+  TTempDir dir;
   for (const char* name : {"animals.dbf", "Apples.DBF", "birds.dbf", "ant.dbf"}) MakeTable(dir / name);
   std::ofstream(dir / "notes.txt") << "not a table";
   struct Case {
@@ -155,7 +155,7 @@ TEST(Database, TableFindsItsDatabaseByName) {
 }
 
 TEST(Table, MissingAndDamagedTablesRaiseNamedErrors) {
-  TempDir dir;
+  TTempDir dir;
   MakeTable(dir / "good.dbf");
   std::string bytes = ReadBytes(dir / "good.dbf");
   WriteBytes(dir / "cut.dbf", bytes.substr(0, bytes.size() - 4));
@@ -193,7 +193,7 @@ TEST(Table, MissingAndDamagedTablesRaiseNamedErrors) {
 }
 
 TEST(Table, DamageFoundWhileBrowsingStopsWritesToTheFile) {
-  TempDir dir;
+  TTempDir dir;
   MakeTable(dir / "t.dbf");
   std::string memo = ReadBytes(dir / "t.dbt");
   memo.resize(516);  // the note's block is cut short

@@ -14,7 +14,7 @@ class ControlsFixture : public TableFixture {
  protected:
   void SetUp() override {
     // A station of our own for this process, so no other test process sees its windows.
-    static const TempDir station;
+    static const TTempDir station;
     setenv("WINSTATION_DIR", (station.Path() / "station").c_str(), 1);
     TableFixture::SetUp();
     win::ResetInput();

@@ -111,7 +111,7 @@ const NoticeCase kCases[] = {
 
 class DataLinkNotices : public ::testing::TestWithParam<NoticeCase> {
  protected:
-  TempDir Dir;
+  TTempDir Dir;
 };
 
 TEST_P(DataLinkNotices, ReachTheLinkAsTheTableSays) {
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataLinkNotices, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<NoticeCase>& i) { return std::string(i.param.Name); });
 
 TEST(DataLinkDefaults, ScrollAndLayoutBecomeDataSetChangedAndFieldChangesNothing) {
-  TempDir dir;
+  TTempDir dir;
   MakePeopleTable(dir.Path() / "people.dbf");
   TTable table(nullptr);
   table.SetDatabaseName(dir.Path().string());
@@ -167,7 +167,7 @@ TEST(DataLinkDefaults, ScrollAndLayoutBecomeDataSetChangedAndFieldChangesNothing
 }
 
 TEST(DataLinkDefaults, FreedLinkLeavesItsDataSource) {
-  TempDir dir;
+  TTempDir dir;
   MakePeopleTable(dir.Path() / "people.dbf");
   TTable table(nullptr);
   table.SetDatabaseName(dir.Path().string());

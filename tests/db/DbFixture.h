@@ -9,23 +9,7 @@
 
 #include "bde/DBTables.h"
 #include "bde/DbfTable.h"
-
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "ri-db-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    FPath = made ? made : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};
+#include "support/TempDir.h"
 
 // NAME C(12), NUM N(6), PRICE N(8,2), FLAG L, DAY D, NOTE M, DATA B, PIC G; three records.
 inline void MakePeopleTable(const std::filesystem::path& path) {
@@ -63,6 +47,6 @@ class TableFixture : public ::testing::Test {
     return t;
   }
 
-  TempDir Dir;
+  TTempDir Dir;
   TTable* Table = nullptr;
 };

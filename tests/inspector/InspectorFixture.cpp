@@ -1,26 +1,11 @@
 #include "InspectorFixture.h"
 
-#include <unistd.h>
 
-#include <atomic>
 #include <sstream>
 
 #include "bde/DBTables.h"
 
 namespace fs = std::filesystem;
-
-TTempDir::TTempDir() {
-  static std::atomic<int> Counter{0};
-  FPath = fs::temp_directory_path() /
-          ("inspector-test-" + std::to_string(getpid()) + "-" + std::to_string(Counter++));
-  fs::remove_all(FPath);
-  fs::create_directories(FPath);
-}
-
-TTempDir::~TTempDir() {
-  std::error_code ec;
-  fs::remove_all(FPath, ec);
-}
 
 void WriteTable(const fs::path& Dir, const TTableSpec& Spec) {
   const fs::path File = Dir / (Spec.Name + ".dbf");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 #include "inspector/XelRowsc.h"
 #include "vcl/Forms.h"
 
@@ -46,17 +47,6 @@ struct TXelRowscopeTestAccess {
   }
 };
 using Access = TXelRowscopeTestAccess;
-
-// A directory of its own under the system's temporary directory, removed with its files.
-class TTempDir {
-public:
-  TTempDir();
-  ~TTempDir();
-  const std::filesystem::path& Path() const { return FPath; }
-
-private:
-  std::filesystem::path FPath;
-};
 
 // One table file: its columns and its records, one value per column.
 struct TTableSpec {

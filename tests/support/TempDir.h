@@ -1,4 +1,5 @@
-// A fresh directory per test, removed afterwards.
+// A fresh directory per test under the system's temporary directory, removed with its files,
+// and whole-file reads and writes for tests that look at or damage the bytes.
 #pragma once
 #include <stdlib.h>
 
@@ -6,18 +7,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
-class TempDir {
+class TTempDir {
  public:
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "ri-bde-XXXXXX").string();
+  TTempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "ri-test-XXXXXX").string();
     char* made = mkdtemp(templ.data());
     FPath = made ? made : "";
   }
-  ~TempDir() {
+  ~TTempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
+    if (!FPath.empty()) std::filesystem::remove_all(FPath, ec);
   }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
   const std::filesystem::path& Path() const { return FPath; }
   std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
 
