@@ -14,6 +14,7 @@ function(ri_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()
 
 # ri_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)

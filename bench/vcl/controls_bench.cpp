@@ -11,6 +11,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "support/Measure.h"
 
 namespace {
 
@@ -49,24 +50,6 @@ protected:
 };
 DEFINE_CLASS(TBenchRows) {}
 
-double Measure(const std::function<void()>& fn) {
-  int n = 1;
-  for (;;) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) fn();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    if (ns > 5e7 || n > (1 << 20)) break;
-    n *= 2;
-  }
-  double best = 1e300;
-  for (int rep = 0; rep < 5; ++rep) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) fn();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ns / n);
-  }
-  return best;
-}
 
 }  // namespace
 

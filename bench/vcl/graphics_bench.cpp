@@ -9,30 +9,12 @@
 #include <vector>
 
 #include "vcl/Graphics.h"
+#include "support/Measure.h"
 
 namespace {
 
 constexpr int kWidth = 775, kHeight = 472, kRowHeight = 22;
 
-// Best time of several batches, in nanoseconds per call.
-double Measure(const std::function<void()>& fn) {
-  int n = 1;
-  for (;;) {  // grow the batch until it takes at least 20 ms
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) fn();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    if (ns > 2e7 || n > (1 << 24)) break;
-    n *= 2;
-  }
-  double best = 1e300;
-  for (int rep = 0; rep < 7; ++rep) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) fn();
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ns / n);
-  }
-  return best;
-}
 
 }  // namespace
 
