@@ -2,6 +2,10 @@
 #include "vcl/Classes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
 
 #include "vcl/RegistryInternal.h"
 #include "vcl/Streaming.h"
@@ -12,7 +16,8 @@
 TObject::~TObject() = default;
 
 TClass TObject::StaticClass() {
-  static const TClassInfo Info("TObject", nullptr, nullptr, &DefineClassThunk<TObject>);
+  static const TClassInfo Info("TObject", nullptr, nullptr, &DefineClassThunk<TObject>,
+                               typeid(TObject), false);
   return &Info;
 }
 [[maybe_unused]] static const TClass ClassRegistration_TObject = TObject::StaticClass();
@@ -160,14 +165,37 @@ void TComponent::SetReference(bool Enable) {
 
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
+  try {
+    FMayHear.push_back(1);
+  } catch (...) {
+    FComponents.pop_back();  // the two lists stay entry for entry
+    throw;
+  }
   AComponent->FOwner = this;
+  MayHearAgain();  // an owner passes notifications on
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
   auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) FComponents.erase(it);
+  if (it != FComponents.end()) {
+    FMayHear.erase(FMayHear.begin() + (it - FComponents.begin()));
+    FComponents.erase(it);
+  }
 }
+
+void TComponent::MayHearAgain() {
+  if (!FOwner) return;
+  auto& v = FOwner->FComponents;
+  // From the end: the component being built is nearly always the last one.
+  for (std::size_t i = v.size(); i-- > 0;)
+    if (v[i] == this) {
+      FOwner->FMayHear[i] = 1;
+      return;
+    }
+}
+
+void vcl_detail::ComponentClassChanges(TComponent* Instance) { Instance->MayHearAgain(); }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (!AComponent) return;
@@ -210,6 +238,7 @@ void TComponent::FreeNotification(TComponent* AComponent) {
   if (!FOwner || AComponent->FOwner != FOwner) {
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
       FFreeNotifies.push_back(AComponent);
+      MayHearAgain();
       AComponent->FreeNotification(this);
     }
   }
@@ -232,15 +261,67 @@ void TComponent::SetDesigning(bool Value, bool SetChildren) {
     for (TComponent* c : FComponents) c->SetDesigning(Value, true);
 }
 
+bool TComponent::CanHearNotification() const {
+  if (!FFreeNotifies.empty() || !FComponents.empty()) return true;
+  // typeid follows the object through construction and destruction as virtual calls do.
+  const std::type_info& now = typeid(*this);
+  if (&now == FQuietType) return false;
+  TClass cls = ClassType();
+  if (cls->HearsNotification() || cls->InstanceType() != now) return true;
+  FQuietType = &now;
+  return false;
+}
+
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   // Handlers may free or add components: walk from the end and re-clamp after each call.
+  // A component that cannot hear would only run this base again with nothing to do, and
+  // passing it changes no count, so the walk jumps straight to the next one that may hear
+  // (an owner of many plain components would otherwise pay for each of them on every
+  // insert and remove).
   int i = ComponentCount() - 1;
   while (i >= 0) {
-    if (i < ComponentCount()) FComponents[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+    if (i < ComponentCount()) {
+      const void* hit = memrchr(FMayHear.data(), 1, static_cast<std::size_t>(i) + 1);
+      int k = hit ? static_cast<int>(static_cast<const unsigned char*>(hit) - FMayHear.data()) : -1;
+      VerifyQuiet(k + 1, i);
+      if (k < 0) break;
+      i = k;
+      TComponent* c = FComponents[static_cast<std::size_t>(i)];
+      if (c->CanHearNotification())
+        c->Notification(AComponent, Operation);
+      else if (Operation != opInsert || c != AComponent)
+        FMayHear[static_cast<std::size_t>(i)] = 0;  // not while it is still a bare TComponent
+    }
     --i;
     if (i >= ComponentCount()) i = ComponentCount() - 1;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#define VCL_VERIFY_QUIET 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VCL_VERIFY_QUIET 1
+#endif
+#endif
+
+void TComponent::VerifyQuiet([[maybe_unused]] int From, [[maybe_unused]] int To) const {
+#ifdef VCL_VERIFY_QUIET
+  // Checked builds: a component passed by must really be unable to hear. One that can is
+  // built from a class derived without DECLARE_CLASS whose base had the owner notify while
+  // it was being built (see the top of Classes.h).
+  for (int j = From; j <= To; ++j) {
+    TComponent* c = FComponents[static_cast<std::size_t>(j)];
+    if (c->CanHearNotification()) {
+      std::fprintf(stderr,
+                   "TComponent::Notification: %s (a %s) was passed by but can hear; declare "
+                   "its class with DECLARE_CLASS\n",
+                   c->FName.c_str(), typeid(*c).name());
+      std::abort();
+    }
+  }
+#endif
 }
 
 void TComponent::DefineProperties(TFiler* Filer) {

@@ -57,6 +57,19 @@
 // Lifetime: `delete Obj` (or the owner) frees; BeforeDestruction, and for a component
 // csDestroying, come before the most derived destructor body. While a component reads from
 // a form resource it has csLoading (already in its constructor) and csReading.
+//
+// Notifications: an owner passes Notification on only to owned components that can hear
+// it: their class declares its own Notification (or an ancestor below TComponent does; the
+// class reference records it), or they have free-notification links, or they own
+// components. The rest are passed by in O(1) each, so an owner of many plain components
+// pays per notification only for those that hear. A component's class is known only once
+// built: the one being inserted always counts as hearing, and each class declared with
+// DECLARE_CLASS reports when its part of the constructor begins. A class derived WITHOUT
+// DECLARE_CLASS answers its parent's class reference; its objects are told apart by typeid
+// and always hear, so such a class is safe as long as no constructor of its ancestors has
+// the owner notify (creates or frees a component of the same owner). If one does, declare
+// the class with DECLARE_CLASS: debug and sanitizer builds abort with a message when a
+// component that was passed by could hear after all.
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -77,14 +90,47 @@
   TClass ClassType() const override { return StaticClass(); }      \
   static void DefinePublished(TClassDef<T>& Def);                  \
                                                                    \
+ private:                                                          \
+  [[no_unique_address]] vcl_detail::TClassStage<T> VCL_ClassStage{this}; \
+                                                                   \
  private:
+
+// True when the Notification that T sees is not TComponent's own, i.e. T or an ancestor
+// below TComponent declares it (name lookup finds the most derived declaration). Expanded
+// inside T's own member so that a protected redeclaration is reachable; the generic lambda
+// keeps the test out of classes that are no component.
+#define VCL_DECLARES_NOTIFICATION(T)                                                     \
+  [](auto* Probe) {                                                                      \
+    using U = std::remove_pointer_t<decltype(Probe)>;                                    \
+    if constexpr (std::is_base_of_v<TComponent, U>)                                      \
+      return !std::is_same_v<decltype(&U::Notification),                                 \
+                             void (TComponent::*)(TComponent*, TOperation)>;             \
+    else                                                                                 \
+      return false;                                                                      \
+  }(static_cast<T*>(nullptr))
+
+class TComponent;
+namespace vcl_detail {
+// A component's class changes while it is built, one class at a time: each class declared
+// with DECLARE_CLASS tells its owner so when its part begins (see TComponent::Notification).
+void ComponentClassChanges(TComponent* Instance);
+template <class T>
+struct TClassStage {
+  explicit TClassStage(T* Instance) {
+    // TComponent's own part is not built yet here; its constructor inserts and notifies.
+    if constexpr (std::is_base_of_v<TComponent, T> && !std::is_same_v<TComponent, T>)
+      ComponentClassChanges(Instance);
+  }
+};
+}  // namespace vcl_detail
 
 #define VCL_CONCAT2(a, b) a##b
 #define VCL_CONCAT(a, b) VCL_CONCAT2(a, b)
 #define DEFINE_CLASS(T)                                                                \
   TClass T::StaticClass() {                                                            \
     static const TClassInfo Info(#T, T::inherited::StaticClass(), ClassFactory<T>(),   \
-                                 &DefineClassThunk<T>);                                \
+                                 &DefineClassThunk<T>, typeid(T),                      \
+                                 VCL_DECLARES_NOTIFICATION(T));                        \
     return &Info;                                                                      \
   }                                                                                    \
   [[maybe_unused]] static const TClass VCL_CONCAT(ClassRegistration_, T) = T::StaticClass(); \
@@ -372,7 +418,8 @@ public:
   void SetDesigning(bool Value, bool SetChildren = true);
 
   // Called by the framework: AComponent was inserted into or removed from the owner of
-  // this component (the base passes it on to all owned components), or it is being freed
+  // this component (the base passes it on to every owned component that can hear it: see
+  // CanHearNotification), or it is being freed
   // and this component asked for free notification. opInsert comes from AComponent's
   // TComponent constructor and opRemove from its TComponent destructor, so at that moment
   // AComponent is only a TComponent: compare the pointer, call nothing of its class.
@@ -406,6 +453,17 @@ protected:
 private:
   friend class TReaderImpl;
   friend class TWriterImpl;
+  // Whether passing an owner's notification on to this component can have any effect: its
+  // class (as it stands at this moment of construction or destruction) declares its own
+  // Notification below TComponent, or it has free-notification links, or it owns
+  // components. A class derived without DECLARE_CLASS answers its parent's class reference,
+  // so an object whose typeid is not that of its class reference always hears.
+  bool CanHearNotification() const;
+  // Sets this component's entry in its owner's FMayHear again.
+  void MayHearAgain();
+  // Checked builds: aborts when a component in [From, To] could hear after all.
+  void VerifyQuiet(int From, int To) const;
+  friend void vcl_detail::ComponentClassChanges(TComponent* Instance);
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
 
@@ -414,8 +472,14 @@ private:
   Integer FTag = 0;
   Integer FDesignInfo = 0;
   std::vector<TComponent*> FComponents;
+  // Beside FComponents, entry for entry: 0 where that component was found unable to hear a
+  // notification and nothing has changed that since (its class, links or components).
+  std::vector<unsigned char> FMayHear;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
+  // The typeid this component last had when its class was found not to declare
+  // Notification: while it stays the same, the class reference need not be asked again.
+  mutable const std::type_info* FQuietType = nullptr;
 };
 using TComponentClass = TClassOf<TComponent>;
 

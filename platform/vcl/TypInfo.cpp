@@ -181,9 +181,12 @@ std::vector<TClass>& Registry() {
 }
 }  // namespace
 
-TClassInfo::TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define)
+TClassInfo::TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define,
+                       const std::type_info& Instance, bool DeclaresNotification)
     : FName(Name), FParent(Parent), FFactory(Factory), FDefine(Define),
-      FModule(ModuleOfAddress(this)), FTypeInfo(TTypeInfo::MakeClass(nullptr)) {
+      FModule(ModuleOfAddress(this)), FInstanceType(&Instance),
+      FHearsNotification(DeclaresNotification || (Parent && Parent->FHearsNotification)),
+      FTypeInfo(TTypeInfo::MakeClass(nullptr)) {
   FTypeInfo.Name = FName;
   FTypeInfo.ClassType = this;
   RegisterClass(this);

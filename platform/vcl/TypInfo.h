@@ -236,7 +236,10 @@ struct TClassInfo {
   using TFactory = TComponent* (*)(TComponent* AOwner);
   using TDefine = void (*)(TClassInfo& Info);
 
-  TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define);
+  // Instance: typeid of the class itself. DeclaresNotification: the class, or an ancestor
+  // below TComponent, declares its own Notification (the parent's flag is added here).
+  TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define,
+             const std::type_info& Instance, bool DeclaresNotification);
   ~TClassInfo();
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
@@ -250,6 +253,12 @@ struct TClassInfo {
   TComponent* Create(TComponent* AOwner) const;
   PTypeInfo ClassTypeInfo() const { return &FTypeInfo; }
   HMODULE Module() const { return FModule; }
+  // The C++ type this class reference was made for; a class derived without its own class
+  // reference has another typeid but answers its parent's reference.
+  const std::type_info& InstanceType() const { return *FInstanceType; }
+  // Whether forwarding a notification to an instance of exactly this class can reach a
+  // Notification other than TComponent's own.
+  bool HearsNotification() const { return FHearsNotification; }
 
   // Published part introduced by this class alone, in declaration order.
   const std::vector<TPropInfo>& OwnProps() const;
@@ -269,6 +278,8 @@ private:
   TFactory FFactory;
   TDefine FDefine;
   HMODULE FModule;
+  const std::type_info* FInstanceType;
+  bool FHearsNotification;
   TTypeInfo FTypeInfo;
   mutable bool FDefined = false;
   mutable std::vector<TPropInfo> FProps;
