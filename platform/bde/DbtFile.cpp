@@ -79,9 +79,12 @@ std::string MemoFile::Read(uint32_t block) const {
 
 void MemoFile::Begin() {
   ReadHeader();
-  // Blocks past the header's pointer belong to nobody (a write that never committed);
-  // start there, but never inside the header block.
-  FNextFree = std::max<uint32_t>(FNextFree, 1);
+  // New data goes past the end of the file as well as past the header's pointer: a damaged
+  // or foreign header may point into blocks in use, and a block we write is then never
+  // one a record refers to. Blocks a killed write left past the pointer stay unused.
+  uint64_t end = (FFile.Size() + FBlockSize - 1) / FBlockSize;
+  if (end > 0xFFFFFFFFull) throw ValueError(FName, "memo file is full");
+  FNextFree = std::max<uint32_t>({FNextFree, uint32_t(end), 1});
   FDirty = false;
 }
 

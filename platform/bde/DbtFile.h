@@ -26,7 +26,7 @@ class MemoFile {
   std::string Read(uint32_t block) const;
 
   // A write sequence: Begin re-reads the header (another process may have added blocks),
-  // Put writes data into fresh blocks past every block in use and returns the first one,
+  // Put writes data into fresh blocks past the end of the file and returns the first one,
   // Commit syncs the blocks and only then moves the header's next-free pointer past them.
   // A process killed before Commit leaves unused blocks behind, never a broken memo.
   void Begin();

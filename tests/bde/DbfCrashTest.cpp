@@ -93,7 +93,7 @@ TEST(DbfCrash, KilledAppenderLosesAtMostThePostInFlight) {
     ASSERT_GE(int64_t(t->RecordCount()), reported + 1) << "a reported post is missing";
     ASSERT_LE(int64_t(t->RecordCount()), reported + 2) << "more records than were posted";
     for (uint32_t i = 0; i < t->RecordCount(); ++i) ExpectRecord(*t, i, i);
-    // The table takes new records after the crash, also in memo blocks left over by it.
+    // The table takes new records after the crash.
     auto r = t->NewRecord();
     Fill(*t, r, t->RecordCount());
     t->Append(r);
