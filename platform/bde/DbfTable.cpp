@@ -428,11 +428,19 @@ void Table::Create(const std::filesystem::path& path, const std::vector<NewField
   std::filesystem::path memoPath = path;
   memoPath.replace_extension(".dbt");
   if (std::filesystem::exists(path)) throw Error(name, "file already exists");
-  // The memo file comes first, so a table with memo fields never lacks its memo file.
-  if (memo) MemoFile::Create(memoPath.string(), path.stem().string());
-  FileHandle f = FileHandle::CreateNew(name, name);
-  f.WriteAt(0, header.data(), header.size());
-  f.Sync();
+  // Both files are built unseen and then named, the memo file first, so a table with memo
+  // fields never lacks its memo file and a killed Create leaves nothing or a whole table.
+  // Between the two names it can leave an empty memo file without its table: a later
+  // Create takes that one's place, never a memo file that holds anything.
+  std::optional<NewFile> memoFile;
+  if (memo) {
+    memoFile.emplace(memoPath, memoPath.string());
+    MemoFile::WriteEmpty(memoFile->File(), path.stem().string());
+  }
+  NewFile table(path, name);
+  table.File().WriteAt(0, header.data(), header.size());
+  if (memoFile) memoFile->Publish(MemoFile::IsEmpty(memoPath.string()));
+  table.Publish();
 }
 
 void Table::CheckWritable() {

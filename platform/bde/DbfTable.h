@@ -67,8 +67,9 @@ class Table {
   };
 
   static std::unique_ptr<Table> Open(const std::filesystem::path& path, bool writable);
-  // Creates an empty table (and its memo file when a field needs one); fails when either
-  // file exists already.
+  // Creates an empty table (and its memo file when a field needs one), all or nothing: a
+  // process killed meanwhile leaves no file or a whole table. Fails ("file already exists")
+  // when the table exists, or a memo file other than an empty one stands in the memo's place.
   static void Create(const std::filesystem::path& path, const std::vector<NewField>& fields,
                      uint8_t languageDriver = CodePage::DefaultDriver);
 

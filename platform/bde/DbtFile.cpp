@@ -19,8 +19,7 @@ MemoFile::MemoFile(const std::string& path, bool writable, bool dBase4)
   ReadHeader();
 }
 
-void MemoFile::Create(const std::string& path, const std::string& tableStem) {
-  FileHandle f = FileHandle::CreateNew(path, path);
+void MemoFile::WriteEmpty(FileHandle& f, const std::string& tableStem) {
   std::vector<uint8_t> header(DefaultBlockSize, 0);
   Put32(header.data(), 1);
   std::string stem = tableStem.substr(0, 8);
@@ -28,7 +27,17 @@ void MemoFile::Create(const std::string& path, const std::string& tableStem) {
   header[16] = 0;
   Put16(header.data() + 20, uint16_t(DefaultBlockSize));
   f.WriteAt(0, header.data(), header.size());
-  f.Sync();
+}
+
+bool MemoFile::IsEmpty(const std::string& path) {
+  try {
+    FileHandle f(path, false, path);
+    uint8_t h[24];
+    return f.Size() == DefaultBlockSize && f.ReadAt(0, h, sizeof h) == sizeof h && Get32(h) == 1 &&
+           Get16(h + 20) == DefaultBlockSize;
+  } catch (const Error&) {
+    return false;  // unreadable: not one to replace
+  }
 }
 
 void MemoFile::ReadHeader() {

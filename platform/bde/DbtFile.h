@@ -16,8 +16,10 @@ class MemoFile {
 
   MemoFile() = default;
   MemoFile(const std::string& path, bool writable, bool dBase4);
-  // Writes an empty memo file: only the header block.
-  static void Create(const std::string& path, const std::string& tableStem);
+  // Writes an empty memo file into f: only the header block.
+  static void WriteEmpty(FileHandle& f, const std::string& tableStem);
+  // Whether the file at path is a memo file as WriteEmpty leaves it, holding no memo.
+  static bool IsEmpty(const std::string& path);
 
   bool IsOpen() const { return FFile.IsOpen(); }
   const std::string& Name() const { return FName; }
