@@ -77,6 +77,11 @@ void FileHandle::WriteAt(uint64_t offset, const void* buf, size_t len) {
   }
 }
 
+void FileHandle::Truncate(uint64_t size) {
+  while (::ftruncate(FFd, off_t(size)) != 0)
+    if (errno != EINTR) throw Error(FName, "cannot truncate: " + SysText(errno));
+}
+
 void FileHandle::Sync() {
   if (::fdatasync(FFd) != 0) throw Error(FName, "sync failed: " + SysText(errno));
 }

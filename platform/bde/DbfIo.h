@@ -24,6 +24,7 @@ class FileHandle {
   // Reads up to len bytes at offset; returns how many were there.
   size_t ReadAt(uint64_t offset, void* buf, size_t len) const;
   void WriteAt(uint64_t offset, const void* buf, size_t len);
+  void Truncate(uint64_t size);
   void Sync();
   void Lock();
   void Unlock();

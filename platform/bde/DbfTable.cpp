@@ -65,6 +65,7 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& path, bool writa
   t->FWritable = writable;
   t->FFile = FileHandle(t->FName, writable, t->FName);
   t->ReadHeader(true);
+  if (writable) t->TakeBackUncounted();
   bool needsMemo = std::any_of(t->FFields.begin(), t->FFields.end(), [](const FieldDef& f) { return f.InMemoFile(); });
   if (needsMemo) {
     std::filesystem::path memo = path;
@@ -171,6 +172,29 @@ void Table::ReadHeader(bool initial) {
     Damaged(fault);
   }
   FCount = count;
+}
+
+// A writer killed after writing records but before counting them in the header leaves
+// them before the end marker, where readers that go by the marker count them. This puts
+// the file back to what its header says, under the lock, so no live writer is mid-way.
+// It takes only what our Append can have left: a tail of whole or cut records, each with a
+// blank deletion flag, perhaps followed by the end marker. Any other tail stays as it is.
+void Table::TakeBackUncounted() {
+  FileLock lock(FFile);
+  ReadHeader(false);
+  uint64_t end = uint64_t(FHeaderLength) + uint64_t(FCount) * FRecordLength;
+  uint64_t size = FFile.Size();
+  if (size <= end + 1) return;  // nothing past the records but perhaps the end marker
+  for (uint64_t at = end; at < size; at += FRecordLength) {
+    uint8_t flag = 0;
+    FFile.ReadAt(at, &flag, 1);
+    if (flag != (size - at == 1 ? 0x1A : ' ')) return;
+  }
+  const uint8_t marker = 0x1A;
+  FFile.WriteAt(end, &marker, 1);  // readers stop here from now on
+  FFile.Sync();
+  FFile.Truncate(end + 1);
+  FFile.Sync();
 }
 
 int Table::FieldIndex(std::string_view name) const {

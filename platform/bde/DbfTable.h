@@ -4,8 +4,9 @@
 // Safety of writes: every write sequence runs under the table file's exclusive lock, memo
 // data goes into fresh blocks first, then the record, and the header's record count moves
 // last, each step synced before the next. A process killed at any moment therefore loses at
-// most the record it was writing; the header always counts complete records only. A table
-// found damaged, when opened or later while reading it, is never written again.
+// most the record it was writing; the header always counts complete records only, and the
+// next open for writing takes such a record back out of the file. A table found damaged,
+// when opened or later while reading it, is never written again.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -104,6 +105,7 @@ class Table {
  private:
   Table() = default;
   void ReadHeader(bool initial);
+  void TakeBackUncounted();
   void CheckWritable();
   void WriteMemos(Record& r);
   void WriteHeaderCount(uint32_t count);

@@ -222,3 +222,48 @@ TEST(DbfCrash, CreateLeavesNothingOrAWholeTable) {
     }
   }
 }
+
+// A writer killed between writing a record and counting it leaves the record before the end
+// marker. The next open for writing takes back exactly what our Append can have left, so
+// every reader sees what the header says; a tail of anything else stays as it is.
+TEST(DbfCrash, RecordsInFlightAreTakenBackOnTheNextOpenForWriting) {
+  TTempDir dir;
+  auto path = dir / "t.dbf";
+  Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 9}});
+  {
+    auto t = Table::Open(path, true);
+    for (int64_t i = 0; i < 3; ++i) {
+      auto r = t->NewRecord();
+      t->SetValue(r, 0, std::string("rec") + std::to_string(i));
+      t->SetValue(r, 1, i);
+      t->Append(r);
+    }
+  }
+  const std::string clean = ReadBytes(path);
+  const std::string counted = clean.substr(0, clean.size() - 1);  // without the end marker
+  const std::string rec = clean.substr(clean.size() - 1 - 22, 22);  // the last record
+  const struct {
+    const char* Name;
+    std::string Tail;
+    bool TakenBack;
+  } cases[] = {
+      {"WholeRecordAndMarker", rec + "\x1A", true},
+      {"WholeRecord", rec, true},
+      {"CutRecord", rec.substr(0, 5), true},
+      {"TwoRecordsAndMarker", rec + rec + "\x1A", true},
+      {"OnlyTheMarker", "\x1A", false},
+      {"BytesAfterTheMarker", "\x1A trailing", false},
+      {"DeletedRecord", "*" + rec.substr(1) + "\x1A", false},
+      {"MarkerInsideTheTail", rec + "\x1A" + rec, false},
+      {"ForeignBytes", "XYZ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string left = counted + c.Tail;
+    WriteBytes(path, left);
+    EXPECT_EQ(Table::Open(path, false)->RecordCount(), 3u);
+    EXPECT_EQ(ReadBytes(path), left) << "opening for reading changed the file";
+    EXPECT_EQ(Table::Open(path, true)->RecordCount(), 3u);
+    EXPECT_EQ(ReadBytes(path), c.TakenBack ? clean : left);
+  }
+}
