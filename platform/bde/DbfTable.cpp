@@ -163,6 +163,12 @@ void Table::ReadHeader(bool initial) {
   } else if (headerLength != FHeaderLength || recordLength != FRecordLength || version != FVersion) {
     Damaged("header changed while the table was open");
   }
+  if (count > kMaxRecords) {
+    std::string fault = "the header counts " + std::to_string(count) + " records, more than a table can hold (" +
+                        std::to_string(kMaxRecords) + ")";
+    if (initial) throw Error(FName, fault);
+    Damaged(fault);
+  }
   uint64_t need = uint64_t(FHeaderLength) + uint64_t(count) * FRecordLength;
   if (size < need) {
     uint64_t held = (size - FHeaderLength) / FRecordLength;
@@ -513,7 +519,7 @@ void Table::AppendMany(std::vector<Record>& rs) {
   if (rs.empty()) return;
   FileLock lock(FFile);
   ReadHeader(false);
-  if (uint64_t(FCount) + rs.size() > 0xFFFFFFFFull) throw ValueError(FName, "table is full");
+  if (uint64_t(FCount) + rs.size() > kMaxRecords) throw ValueError(FName, "table is full");
   bool memos = std::any_of(rs.begin(), rs.end(), [](const Record& r) { return !r.Memos.empty(); });
   if (memos) {
     if (!FMemo.IsOpen()) throw Error(FName, "table has no memo file");

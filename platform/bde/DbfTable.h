@@ -60,6 +60,9 @@ bool IsValidDate(int year, int month, int day);
 
 class Table {
  public:
+  // Record numbers are int where the engine hands them on; a header counting more is refused.
+  static constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
+
   // A record being built or changed: the record's bytes and the memo data still to be
   // written (nullopt: make the memo blank).
   struct Record {
