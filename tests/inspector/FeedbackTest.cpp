@@ -52,11 +52,12 @@ protected:
   void Pump() {
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   }
-  // A handler that records each call, marks texts holding "x" wrong and refuses "no".
+  // A handler that records each editor's call, marks texts holding "x" wrong and refuses
+  // "no". Painting judges every row it paints too, with AllowEdit False: not recorded here.
   void Judge() {
     Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
         [this](TObject* Sender, TField* Field, String Text, bool& AllowEdit, bool& Error) {
-          Calls.push_back({Sender, Field, Text, AllowEdit, Error});
+          if (AllowEdit) Calls.push_back({Sender, Field, Text, AllowEdit, Error});
           Error = Text.find('x') != String::npos;
           AllowEdit = Text.find("no") == String::npos;
         }));
