@@ -1,6 +1,8 @@
 // Row painting in real pixels: a shown form with an inspector over a table on a .dbf file,
 // painted by the list box's own owner-draw dispatch. Lines, separator, frame, label place,
 // value cell colours, the judging of every painted row, FValueRect and what the canvas keeps.
+#include <functional>
+
 #include "InspectorFixture.h"
 #include "bde/DBTables.h"
 #include "db/DBCtrls.h"
@@ -497,25 +499,59 @@ TEST_F(RowPaint, CanvasKeepsTheLastRowsFontForRowBuilding) {
   }
 }
 
-// What a handler or a field raises while a row is painted goes to the application's
-// exception handling; what was drawn of the row stays.
-TEST_F(RowPaint, ExceptionWhilePaintingReachesTheApplication) {
-  String Seen;
-  Application->SetOnException(TExceptionEvent::FromFunction(
-      [&](TObject*, Exception* E) { Seen = E->Message(); }));
-  Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
-      [](TObject*, TField* Field, String, bool&, bool&) {
-        if (Field->FieldName() == "NAME") throw Exception("judging failed");
-      }));
-  Insp()->SetColor(clLime);
-  Insp()->Invalidate();
-  Pump();
-  Application->SetOnException(TExceptionEvent());
-  EXPECT_EQ(Seen, "judging failed");
-  const TRect R = Insp()->ItemRect(0);
-  EXPECT_EQ(At(0, R.Bottom - 1), Px(clBtnShadow));   // the lines were drawn
-  EXPECT_EQ(At(Sep + 1, 5), Px(clBtnHighlight));
-  EXPECT_FALSE(Insp()->Canvas()->HandleAllocated());
+// What a handler, a row kind or a field raises while a row is painted goes to the
+// application's exception handling; what was drawn of the row before stays drawn.
+TEST_F(RowPaint, ExceptionsWhilePaintingReachTheApplication) {
+  struct Case {
+    const char* What;
+    std::function<void()> Arrange;
+    const char* Message;  // a part of the message the application is told
+  };
+  const Case Cases[] = {
+      {"judging", [&] {
+         Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
+             [](TObject*, TField* Field, String, bool&, bool&) {
+               if (Field->FieldName() == "AGE") throw Exception("judging failed");
+             }));
+       }, "judging failed"},
+      {"boolean kind on a number", [&] {
+         Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
+             [](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
+               if (Field->FieldName() == "AGE") return TBoolInspectorControl::StaticClass();
+               return nullptr;
+             }));
+         F->Table->Refresh();
+       }, "Boolean"},
+      {"a number the file holds damaged", [&] {
+         F->Table->Close();
+         const auto File = Dir.Path() / "rows.dbf";
+         std::string Bytes = ReadBytes(File);
+         // Header, then the first record: its deletion flag, NAME and CITY, then AGE.
+         const size_t Age = 32 + 4 * 32 + 1 + 1 + 20 + 20;
+         Bytes.replace(Age, 5, "  4x2");
+         WriteBytes(File, Bytes);
+         F->Table->Open();
+       }, "rows.dbf"},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.What);
+    Judge();
+    Insp()->SetOnGetShowClass(TOnGetShowClass());
+    c.Arrange();
+    Access::SetSepPos(Insp(), Sep);
+    String Seen;
+    Application->SetOnException(TExceptionEvent::FromFunction(
+        [&](TObject*, Exception* E) { Seen = E->Message(); }));
+    Insp()->SetColor(clLime);
+    Insp()->Invalidate();
+    Pump();
+    Application->SetOnException(TExceptionEvent());
+    EXPECT_NE(Seen.find(c.Message), String::npos) << Seen;
+    const TRect R = Insp()->ItemRect(2);
+    EXPECT_EQ(At(0, R.Bottom - 1), Px(clBtnShadow));  // the row's lines were drawn
+    EXPECT_EQ(At(Sep + 1, R.Top + 5), Px(clBtnHighlight));
+    EXPECT_FALSE(Insp()->Canvas()->HandleAllocated());
+  }
 }
 
 }  // namespace
