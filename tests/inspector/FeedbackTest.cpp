@@ -343,4 +343,33 @@ TEST_F(Feedback, DoubleClicksThroughTheMessageLoop) {
   EXPECT_EQ(Notices[1].X, Screen.X);
 }
 
+// A notification handler that raises, on a real press: the application's exception handling
+// reports it and the message loop goes on.
+TEST_F(Feedback, RaisingNotificationHandlerReachesTheApplication) {
+  int Calls = 0;
+  Insp()->SetOnItemNotify(TOnItemNotify::FromFunction(
+      [&](TObject*, TField*, TRowscopeItemEvent, Integer, Integer) {
+        ++Calls;
+        throw Exception("notice refused");
+      }));
+  String Seen;
+  Application->SetOnException(TExceptionEvent::FromFunction(
+      [&](TObject*, Exception* E) { Seen = E->Message(); }));
+  auto* Image = Bind<TCustomControl>(3);
+  Image->SetOnMouseDown(TMouseEvent(Row(3), &TBaseInspectorControl::DBMouseDown));
+  Image->SetBounds(60, 40, 80, 50);
+  Image->Show();
+  ShowForm();
+  const TPoint At = F->Form->ScreenToClient(Insp()->ClientToScreen(TPoint(70, 50)));
+  for (int i = 0; i < 2; ++i) {
+    win::InjectMouse(F->Form->Handle(), WM_RBUTTONDOWN, At.X, At.Y);
+    win::InjectMouse(F->Form->Handle(), WM_RBUTTONUP, At.X, At.Y);
+    Pump();
+    Sleep(600);  // no double click
+  }
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(Calls, 2);
+  EXPECT_EQ(Seen, "notice refused");
+}
+
 }  // namespace
