@@ -37,6 +37,18 @@ protected:
   friend class TXelRowscope;
   friend struct TXelRowscopeTestAccess;
 
+  // The row's read-only state now: its field's or the inspector's.
+  bool RowReadOnly() const;
+  // CreateControlClass's first step: FControl := the editor of class E the inspector already
+  // has; false when it has none.
+  bool FindSharedEditor(TClass E);
+  // CreateControlClass's last step: the new editor, its fixed properties set, joins the
+  // inspector's editor list.
+  void AddSharedEditor(TWinControl* Editor);
+  // AssignPropertys's common steps: field, place, read-only state and colour.
+  template <class E>
+  void Bind(E* Editor, const TRect& Place);
+
   TWinControl* FControl = nullptr;
   TField* FField = nullptr;
   TXelRowscope* FInspector = nullptr;

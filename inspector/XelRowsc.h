@@ -2,5 +2,6 @@
 // data link. Including this header is all a form needs to use TXelRowscope.
 #pragma once
 #include "inspector/Attributes.h"
+#include "inspector/InplaceEditors.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
