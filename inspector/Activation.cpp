@@ -4,6 +4,8 @@
 // hooks) at every opening; the press that opened it is replayed into it.
 //
 // Sections: ActivateEditor - Active - the shared editors - binding per kind - the replay.
+#include <cstdint>
+
 #include "inspector/InplaceEditors.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
@@ -60,58 +62,52 @@ bool TBaseInspectorControl::RowReadOnly() const {
   return FField->ReadOnly() || FInspector->ReadOnly();
 }
 
-bool TBaseInspectorControl::FindSharedEditor(TClass E) {
-  const Integer I = FInspector->findcontrolClass(E);
-  if (I < 0) return false;
-  FControl = static_cast<TWinControl*>(FInspector->FEditorList->Items(I));
-  return true;
-}
-
-void TBaseInspectorControl::AddSharedEditor(TWinControl* Editor) {
+template <class E, class F>
+void TBaseInspectorControl::CreateSharedEditor(F SetFixed) {
+  const Integer I = FInspector->findcontrolClass(E::StaticClass());
+  if (I >= 0) {
+    FControl = static_cast<TWinControl*>(FInspector->FEditorList->Items(I));
+    return;
+  }
+  auto* Editor = new E(this);
+  FControl = Editor;
+  SetFixed(Editor);
   FInspector->FEditorList->Add(Editor);
 }
 
 // The fixed properties, in the order each kind sets them; the data source is set only here.
 void TBaseInspectorControl::CreateControlClass() {
-  if (FindSharedEditor(TInplaceEdit::StaticClass())) return;
-  auto* Editor = new TInplaceEdit(this);
-  FControl = Editor;
-  Editor->SetBorderStyle(bsNone);
-  Editor->SetParent(FInspector);
-  Editor->SetDataSource(FInspector->DataSource());
-  AddSharedEditor(Editor);
+  CreateSharedEditor<TInplaceEdit>([this](TInplaceEdit* E) {
+    E->SetBorderStyle(bsNone);
+    E->SetParent(FInspector);
+    E->SetDataSource(FInspector->DataSource());
+  });
 }
 
 void TMemoInspectorControl::CreateControlClass() {
-  if (FindSharedEditor(TInplaceMemo::StaticClass())) return;
-  auto* Editor = new TInplaceMemo(this);
-  FControl = Editor;
-  Editor->SetBorderStyle(bsNone);
-  Editor->SetScrollBars(ssVertical);
-  Editor->SetParent(FInspector);
-  Editor->SetDataSource(FInspector->DataSource());
-  AddSharedEditor(Editor);
+  CreateSharedEditor<TInplaceMemo>([this](TInplaceMemo* E) {
+    E->SetBorderStyle(bsNone);
+    E->SetScrollBars(ssVertical);
+    E->SetParent(FInspector);
+    E->SetDataSource(FInspector->DataSource());
+  });
 }
 
 void TBoolInspectorControl::CreateControlClass() {
-  if (FindSharedEditor(TInplaceCheckbox::StaticClass())) return;
-  auto* Editor = new TInplaceCheckbox(this);
-  FControl = Editor;
-  Editor->SetParent(FInspector);
-  Editor->SetDataSource(FInspector->DataSource());
-  AddSharedEditor(Editor);
+  CreateSharedEditor<TInplaceCheckbox>([this](TInplaceCheckbox* E) {
+    E->SetParent(FInspector);
+    E->SetDataSource(FInspector->DataSource());
+  });
 }
 
 void TPictureInspectorControl::CreateControlClass() {
-  if (FindSharedEditor(TInplaceImage::StaticClass())) return;
-  auto* Editor = new TInplaceImage(this);
-  FControl = Editor;
-  Editor->SetParent(FInspector);
-  Editor->SetBorderStyle(bsNone);
-  Editor->SetStretch(true);
-  Editor->SetQuickDraw(false);
-  Editor->SetDataSource(FInspector->DataSource());
-  AddSharedEditor(Editor);
+  CreateSharedEditor<TInplaceImage>([this](TInplaceImage* E) {
+    E->SetParent(FInspector);
+    E->SetBorderStyle(bsNone);
+    E->SetStretch(true);
+    E->SetQuickDraw(false);
+    E->SetDataSource(FInspector->DataSource());
+  });
 }
 
 // ---- binding per kind ---------------------------------------------------------------------

@@ -45,6 +45,14 @@ void CaretToEnd(TCustomEdit* Editor, const TWMKey& Message) {
   Editor->SetSelLength(0);
 }
 
+// CN_KEYDOWN goes to the editor's own handler; false for every other message.
+template <class F>
+bool RouteKeyDown(TMessage& Message, F&& Handler) {
+  if (Message.Msg != CN_KEYDOWN) return false;
+  Crack<TWMKey>(Message, Handler);
+  return true;
+}
+
 }  // namespace
 
 // ---- TInplaceEdit -------------------------------------------------------------------------
@@ -56,11 +64,7 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TDBEdit(AOwner) {
 TInplaceEdit::~TInplaceEdit() = default;
 
 void TInplaceEdit::Dispatch(TMessage& Message) {
-  if (Message.Msg == CN_KEYDOWN) {
-    Crack<TWMKey>(Message, [this](TWMKey& K) { CNkeydown(K); });
-    return;
-  }
-  inherited::Dispatch(Message);
+  if (!RouteKeyDown(Message, [this](TWMKey& K) { CNkeydown(K); })) inherited::Dispatch(Message);
 }
 
 void TInplaceEdit::CNkeydown(TWMKey& Message) {
@@ -72,11 +76,7 @@ void TInplaceEdit::CNkeydown(TWMKey& Message) {
 // ---- TInplaceMemo -------------------------------------------------------------------------
 
 void TInplaceMemo::Dispatch(TMessage& Message) {
-  if (Message.Msg == CN_KEYDOWN) {
-    Crack<TWMKey>(Message, [this](TWMKey& K) { CNkeydown(K); });
-    return;
-  }
-  inherited::Dispatch(Message);
+  if (!RouteKeyDown(Message, [this](TWMKey& K) { CNkeydown(K); })) inherited::Dispatch(Message);
 }
 
 void TInplaceMemo::CNkeydown(TWMKey& Message) {
@@ -88,11 +88,7 @@ void TInplaceMemo::CNkeydown(TWMKey& Message) {
 // ---- TInplaceCheckbox ---------------------------------------------------------------------
 
 void TInplaceCheckbox::Dispatch(TMessage& Message) {
-  if (Message.Msg == CN_KEYDOWN) {
-    Crack<TWMKey>(Message, [this](TWMKey& K) { CNkeydown(K); });
-    return;
-  }
-  inherited::Dispatch(Message);
+  if (!RouteKeyDown(Message, [this](TWMKey& K) { CNkeydown(K); })) inherited::Dispatch(Message);
 }
 
 void TInplaceCheckbox::CNkeydown(TWMKey& Message) {
@@ -103,11 +99,7 @@ void TInplaceCheckbox::CNkeydown(TWMKey& Message) {
 // ---- TInplaceImage ------------------------------------------------------------------------
 
 void TInplaceImage::Dispatch(TMessage& Message) {
-  if (Message.Msg == CN_KEYDOWN) {
-    Crack<TWMKey>(Message, [this](TWMKey& K) { CNkeydown(K); });
-    return;
-  }
-  inherited::Dispatch(Message);
+  if (!RouteKeyDown(Message, [this](TWMKey& K) { CNkeydown(K); })) inherited::Dispatch(Message);
 }
 
 void TInplaceImage::CNkeydown(TWMKey& Message) {

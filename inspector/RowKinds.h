@@ -39,12 +39,11 @@ protected:
 
   // The row's read-only state now: its field's or the inspector's.
   bool RowReadOnly() const;
-  // CreateControlClass's first step: FControl := the editor of class E the inspector already
-  // has; false when it has none.
-  bool FindSharedEditor(TClass E);
-  // CreateControlClass's last step: the new editor, its fixed properties set, joins the
-  // inspector's editor list.
-  void AddSharedEditor(TWinControl* Editor);
+  // CreateControlClass for editor class E: FControl := the E editor the inspector already
+  // has, or else a new one owned by this row, given its fixed properties by SetFixed and
+  // added to the inspector's editor list.
+  template <class E, class F>
+  void CreateSharedEditor(F SetFixed);
   // AssignPropertys's common steps: field, place, read-only state and colour.
   template <class E>
   void Bind(E* Editor, const TRect& Place);
