@@ -130,8 +130,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: loadpackage <package> [<dir>]\n");
     return 2;
   }
+  String file = argv[1];
+  // A file here is meant, not one the dynamic loader would search its directories for.
+  if (file.find('/') == String::npos && std::filesystem::exists(file)) file = "./" + file;
   try {
-    Show(argv[1], argc == 3 ? argv[2] : ".");
+    Show(file, argc == 3 ? argv[2] : ".");
     std::printf("Unloaded.\n");
     return 0;
   } catch (const Exception& e) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/PngRead.h"
 #include "support/TempDir.h"
@@ -31,12 +33,25 @@ TRun RunTool(const TTempDir& Dir, const std::string& Package) {
   return r;
 }
 
+// What the tool itself said on standard error (a sanitizer build may add its own report).
+std::vector<std::string> ToolLines(const std::string& Err) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < Err.size()) {
+    std::size_t end = Err.find('\n', at);
+    if (end == std::string::npos) end = Err.size();
+    if (Err.compare(at, 12, "loadpackage:") == 0) lines.push_back(Err.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 TEST(LoadPackageTool, ShowsThePackageAndWritesGlyphAndForm) {
   TTempDir dir;
   const TRun r = RunTool(dir, XELROWSCLIB);
   SCOPED_TRACE(r.Out + r.Err);
   ASSERT_EQ(r.Status, 0);
-  EXPECT_EQ(r.Err, "");
+  EXPECT_TRUE(ToolLines(r.Err).empty());
   for (const char* line :
        {"Description:  XEL-ROWSCOPE\n", "Usable:       design time and run time\n",
         "Version:      file 1.0.0.0, product 1.0.0.0, language 0409, code page 1252\n",
@@ -83,10 +98,11 @@ TEST(LoadPackageTool, ExitsWithAOneLineReason) {
     TTempDir dir;
     const TRun r = RunTool(dir, c.Path);
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err.rfind("loadpackage: Can't load package " + c.Path + ". ", 0), 0u) << r.Err;
-    EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
-    ASSERT_FALSE(r.Err.empty());
-    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << "one line: " << r.Err;
+    const std::vector<std::string> said = ToolLines(r.Err);
+    ASSERT_EQ(said.size(), 1u) << r.Err;
+    EXPECT_EQ(r.Err.rfind(said[0] + "\n", 0), 0u) << "the reason comes first: " << r.Err;
+    EXPECT_EQ(said[0].rfind("loadpackage: Can't load package " + c.Path + ". ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find(c.Reason), std::string::npos) << said[0];
   }
 }
 
