@@ -30,6 +30,24 @@ public:
 DEFINE_CLASS(TNoEditorKind) {}
 
 // An editor class derived from the single-line editor, as a custom kind may bring one.
+// The picture kind, looking at the inspector's pixels right after its binding.
+class TProbePictureKind : public TPictureInspectorControl {
+  DECLARE_CLASS(TProbePictureKind, TPictureInspectorControl)
+public:
+  using TPictureInspectorControl::TPictureInspectorControl;
+  void AssignPropertys(const TRect& Rect) override {
+    inherited::AssignPropertys(Rect);
+    auto* Form = static_cast<TForm*>(FInspector->Parent());
+    const TPoint O = Form->ScreenToClient(FInspector->ClientToScreen(TPoint(0, 0)));
+    auto At = [&](int X, int Y) { return Form->Surface().At(O.X + X, O.Y + Y); };
+    TopRow = At(Rect.Right - 5, Rect.Top);
+    Inside = At(Rect.Right - 5, Rect.Top + 1);
+    LastPixel = At(Rect.Right - 1, Rect.Bottom - 1);
+  }
+  static inline vcl::Pixel TopRow, Inside, LastPixel;
+};
+DEFINE_CLASS(TProbePictureKind) {}
+
 class TWideEdit : public TInplaceEdit {
   DECLARE_CLASS(TWideEdit, TInplaceEdit)
 public:
@@ -95,8 +113,6 @@ TEST_F(Activation, EachKindOpensItsEditorOverTheCell) {
   Insp()->SetEditColor(clYellow);
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.Field);
-    Access::Picture(static_cast<TPictureInspectorControl*>(Presenter(kPhoto)))
-        ->Assign(Field("PHOTO"));
     OpenByClick(c.Row);
     TWinControl* E = Active();
     ASSERT_NE(E, nullptr);
@@ -333,6 +349,21 @@ TEST_F(Activation, TypingALetterOpensTheEditorWithIt) {
   EXPECT_EQ(E->SelStart(), 1);
 }
 
+// The picture kind fills the cell below its top pixel row in the editor colour before the
+// image editor, which covers only the fitted picture, goes over it.
+TEST_F(Activation, PictureCellIsFilledInTheEditColour) {
+  ShowClass(TProbePictureKind::StaticClass(), "PHOTO");
+  Insp()->SetEditColor(clYellow);
+  SelectRow(kPhoto);
+  const TRect C = Cell(kPhoto);
+  Click(C.Left + 10, C.Top + 5);
+  ASSERT_NE(Active(), nullptr);
+  const vcl::Pixel Yellow = vcl::PixelFromColorRef(ColorToRGB(clYellow));
+  EXPECT_NE(TProbePictureKind::TopRow, Yellow);
+  EXPECT_EQ(TProbePictureKind::Inside, Yellow);
+  EXPECT_EQ(TProbePictureKind::LastPixel, Yellow);
+}
+
 // A picture row's editor: no replay of the opening press, presses on it reported with the
 // row's field in screen coordinates; a picture row whose picture is empty opens nothing.
 TEST_F(Activation, PictureEditorReportsPressesOnIt) {
@@ -346,7 +377,6 @@ TEST_F(Activation, PictureEditorReportsPressesOnIt) {
       [&](TObject*, TField* Field, TRowscopeItemEvent Event, Integer X, Integer Y) {
         Notices.push_back({Field, Event, X, Y});
       }));
-  Access::Picture(static_cast<TPictureInspectorControl*>(Presenter(kPhoto)))->Assign(Field("PHOTO"));
   OpenByClick(kPhoto);
   TWinControl* Image = Active();
   ASSERT_NE(Image, nullptr);

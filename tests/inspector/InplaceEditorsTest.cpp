@@ -7,12 +7,8 @@ namespace {
 
 class InplaceEditors : public EditingTest {
 public:
-  // Opens row I's editor with a click into its value cell; picture rows need their picture
-  // as painting loads it.
+  // Opens row I's editor with a click into its value cell.
   TWinControl* Open(int I) {
-    if (I == kPhoto)
-      Access::Picture(static_cast<TPictureInspectorControl*>(Presenter(kPhoto)))
-          ->Assign(Field("PHOTO"));
     SelectRow(I);
     const TRect C = Cell(I);
     Click(C.Left + 10, C.Top + 5);

@@ -145,8 +145,7 @@ TEST_F(Input, KeysOpenTheEditorExceptTheRowMovingOnes) {
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
     OpenForm();
-    Access::Picture(static_cast<TPictureInspectorControl*>(Presenter(kPhoto)))->Assign(Field("PHOTO"));
-    SelectRow(c.Row);
+      SelectRow(c.Row);
     Key(c.VK);
     EXPECT_EQ(Insp()->ItemIndex(), c.Then);
     EXPECT_EQ(Active() != nullptr, c.Opens);
