@@ -66,7 +66,6 @@ TRect EditingTest::Cell(int I) const {
 void EditingTest::SelectRow(int I) {
   const TRect R = Insp()->ItemRect(I);
   Click(5, R.Top + R.Height() / 2);
-  Access::ValueRect(Insp()) = Cell(I);
 }
 
 void EditingTest::Mouse(UINT Message, int X, int Y) {

@@ -34,7 +34,8 @@ public:
   int VisibleEditors() const;
   // The selected row's value cell as painting records it.
   TRect Cell(int I) const;
-  // A left click on row I's label column: the list box selects the row.
+  // A left click on row I's label column: the list box selects the row and paints it,
+  // which records its value cell.
   void SelectRow(int I);
   // Mouse input at a point of the inspector's client area; a click is a press, the message
   // loop, then a release, as a hand does it.
