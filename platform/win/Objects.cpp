@@ -449,8 +449,12 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
     for (DWORD i = 0; i < n; ++i)
       if (Consume(*evs[i])) return WAIT_OBJECT_0 + i;
     if (q && ((q->NewBits & mask & ~QS_SENDMESSAGE) || (sent && (mask & QS_SENDMESSAGE)) ||
-              ((mask & QS_TIMER) && q->TimerDueUnannounced())))
+              ((mask & QS_TIMER) && q->TimerDueUnannounced()))) {
+      // Input a wait reported is no longer new: the next wait sleeps until more comes,
+      // whether or not the caller retrieved this.
+      q->NewBits &= ~mask;
       return WAIT_OBJECT_0 + n;
+    }
     std::uint64_t now = NowMs();
     std::int64_t left = -1;
     if (ms != INFINITE) {
