@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "TestSupport.h"
@@ -46,6 +47,15 @@ TEST(CrossProcess, RegisteredNumbersAgreeBetweenProcesses) {
   EXPECT_EQ(std::stoul(f[2]), RegisterWindowMessageA("anothername"));
   EXPECT_NE(f[0], f[1]);
   EXPECT_NE(f[1], f[2]);
+  // Processes registering the same new strings at the same moment still agree.
+  std::vector<std::string> args{"register"};
+  for (int i = 0; i < 40; ++i) args.push_back("WinTestRace" + std::to_string(i));
+  std::vector<std::unique_ptr<TChild>> racers;
+  for (int i = 0; i < 4; ++i) racers.push_back(std::make_unique<TChild>(args));
+  std::string first = racers[0]->ReadLine();
+  EXPECT_EQ(Split(first).size(), 40u);
+  for (std::size_t i = 1; i < racers.size(); ++i) EXPECT_EQ(racers[i]->ReadLine(), first);
+  EXPECT_EQ(std::to_string(RegisterWindowMessageA("WINTESTRACE39")), Split(first).back());
 }
 
 TEST(CrossProcess, PostedMessagesArriveInOrderUpToTheQueueLimit) {
