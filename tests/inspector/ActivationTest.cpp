@@ -197,7 +197,8 @@ TEST_F(Activation, OneEditorPerClassSharedUntilTheRebuild) {
   OpenByClick(kName);
   TWinControl* First = Active();
   Key(VK_ESCAPE);
-  OpenByClick(kCity);
+  Click(Cell(kCity).Left + 10, Cell(kCity).Top + 5);  // selects the row and opens at once
+  EXPECT_EQ(Insp()->ItemIndex(), kCity);
   EXPECT_EQ(Active(), First);
   EXPECT_EQ(Editors()->Count(), 1);
   EXPECT_EQ(First->Owner(), Presenter(kName));
@@ -396,6 +397,8 @@ TEST_F(Activation, PictureEditorReportsPressesOnIt) {
   EXPECT_EQ(Active(), nullptr);
   EXPECT_EQ(VisibleEditors(), 0);
   EXPECT_TRUE(Insp()->Focused());
+  Key(VK_HOME);  // no editor: the key is the list box's
+  EXPECT_EQ(Insp()->ItemIndex(), kName);
 }
 
 }  // namespace
