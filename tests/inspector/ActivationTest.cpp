@@ -233,7 +233,8 @@ TEST_F(Activation, FindcontrolClassMatchesDerivedClassesAndSkipsNil) {
                         {TDBEdit::StaticClass(), 2},      {TInplaceMemo::StaticClass(), 1},
                         {TCustomEdit::StaticClass(), 1},  {TInplaceCheckbox::StaticClass(), -1},
                         {TWinControl::StaticClass(), 1}};
-  for (const Case& c : Cases) EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
+  for (const Case& c : Cases)
+    EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
   // The derived editor created first serves the plain rows.
   OpenByClick(kName);
   EXPECT_EQ(Active(), Wide);

@@ -139,7 +139,8 @@ TEST_F(InplaceEditors, F2MovesTheCaretToTheEndOfASelection) {
     bool SelectAll;
     int SelStart;  // afterwards; -1: where it was
   };
-  const Case Cases[] = {{kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
+  const Case Cases[] = {
+      {kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
   for (const Case& c : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.Row << " select " << c.SelectAll);
     auto* E = static_cast<TCustomEdit*>(Open(c.Row));
