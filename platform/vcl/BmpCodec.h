@@ -25,6 +25,10 @@ constexpr std::int64_t kMaxBmpPixels = std::int64_t{4096} * 4096;
 
 BmpImage DecodeBmp(std::span<const std::uint8_t> data);
 
+// The fixed palette of an indexed depth: black and white for 1 bit, the classic 16 colours
+// for 4 bits, a colour cube and greys for 8 bits.
+std::vector<Pixel> FixedPalette(int bitCount);
+
 // A file of `bitCount` bits (1, 4, 8, 24 or 32). Indexed formats use `palette` when it is
 // given (pixels take the nearest entry), else the image's own colours when they fit, else a
 // fixed palette of that depth.
