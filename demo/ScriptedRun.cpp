@@ -177,7 +177,7 @@ std::vector<TScriptStep> ParseScript(std::string_view Text, const String& Origin
         if (!Unquote(rest, text)) throw EScriptError("usage: text \"TEXT\"");
         step.Args.push_back(text);
       } else {
-        for (String w; words >> w;) step.Args.push_back(w);
+        for (String w; words >> w && w[0] != '#';) step.Args.push_back(w);
       }
       CheckStep(step);
     } catch (const EScriptError& e) {

@@ -2,7 +2,7 @@
 // system's injected input whenever it waits for input, so that documentation and tests drive
 // the real program along the user's path. One command a line:
 //
-//   # a comment; blank lines are skipped
+//   # a comment (also after a command but text); blank lines are skipped
 //   wait 300                    let the program run for 300 ms
 //   click XelRowscope1 200 30   press and release the left button at (200, 30) in the
 //                               control's client coordinates; "right" or "double" after the

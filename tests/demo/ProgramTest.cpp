@@ -1,0 +1,159 @@
+// The real program as a process: start-up on good and bad databases, its command line and
+// its scripts.
+#include <functional>
+
+#include "DemoFixture.h"
+#include "bde/DbfTable.h"
+#include "support/PngRead.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when every pixel of the inspector's part of the snapshot (below the bar, inside its
+// frame) has one colour: no row is painted there.
+bool InspectorEmpty(const fs::path& Png) {
+  int W = 0, H = 0;
+  const auto Pixels = ReadPng(Png.string(), W, H);
+  if (Pixels.empty()) return false;
+  const std::uint32_t First = Pixels[static_cast<std::size_t>(50) * W + 5];
+  for (int y = 50; y < H - 4; ++y)
+    for (int x = 5; x < W - 4; ++x)
+      if (Pixels[static_cast<std::size_t>(y) * W + x] != First) return false;
+  return true;
+}
+
+// animals.dbf again, with bytes in its picture field that are no bitmap.
+void UndecodablePictures(TSampleCopy& S) {
+  fs::remove(S.File("animals.dbf"));
+  fs::remove(S.File("animals.dbt"));
+  dbf::Table::Create(S.File("animals.dbf"), {{"NAME", 'C', 10}, {"BMP", 'B'}});
+  auto T = dbf::Table::Open(S.File("animals.dbf"), true);
+  for (const char* Bytes : {"BM\x10garbage that is no bitmap", "\x89PNG not either"}) {
+    auto R = T->NewRecord();
+    T->SetValue(R, 0, std::string("Chimera"));
+    T->SetValue(R, 1, std::string(Bytes));
+    T->Append(R);
+  }
+}
+
+struct TStartCase {
+  const char* Name;
+  std::function<void(TSampleCopy&)> Prepare;
+  int Status;
+  const char* InError;    // a text the error output holds; "" for none at all
+  bool Png;               // the snapshot is written
+  bool EmptyInspector;    // and its inspector shows no rows
+  const char* Untouched;  // a file that must keep its bytes
+};
+
+TEST(Program, StartUpOnGoodAndBadDatabases) {
+  const TStartCase Cases[] = {
+      {"the sample database", [](TSampleCopy&) {}, 0, "", true, false, "animals.dbf"},
+      {"a missing table",
+       [](TSampleCopy& S) {
+         fs::remove(S.File("animals.dbf"));
+         fs::remove(S.File("animals.dbt"));
+       },
+       0, "animals.dbf", true, true, ""},
+      {"a damaged table",
+       [](TSampleCopy& S) { fs::resize_file(S.File("animals.dbf"), 20); },
+       0, "animals.dbf", true, true, "animals.dbf"},
+      {"a table that is no dBASE file",
+       [](TSampleCopy& S) { WriteBytes(S.File("animals.dbf"), std::string(600, '\x7f')); },
+       0, "animals.dbf", true, true, "animals.dbf"},
+      {"pictures that cannot be decoded", UndecodablePictures, 0, "", true, false, "animals.dbf"},
+      {"an alias whose directory is gone",
+       [](TSampleCopy& S) { S.SetAliasDirectory(S.Temp("gone")); },
+       1, "gone", false, false, "animals.dbf"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TSampleCopy Sample;
+    C.Prepare(Sample);
+    const std::string Before = *C.Untouched ? ReadBytes(Sample.File(C.Untouched)) : "";
+    const fs::path Shot = Sample.Temp("shot.png");
+    const TProgramRun Run = RunProgram({"--snapshot", Shot.string()}, Sample.Aliases());
+    EXPECT_EQ(Run.Status, C.Status) << Run.Err;
+    if (*C.InError) {
+      EXPECT_NE(Run.Err.find(C.InError), std::string::npos) << Run.Err;
+    } else {
+      EXPECT_EQ(Run.Err, "");
+    }
+    EXPECT_EQ(fs::exists(Shot), C.Png);
+    if (C.Png) {
+      // The main form's client area at its stored size.
+      EXPECT_EQ(PngSize(Shot), std::make_pair(775, 513));
+      if (C.EmptyInspector) {
+        EXPECT_TRUE(InspectorEmpty(Shot));
+      }
+    }
+    if (*C.Untouched) {
+      EXPECT_EQ(ReadBytes(Sample.File(C.Untouched)), Before);
+    }
+  }
+}
+
+TEST(Program, CommandLineAndScriptMistakesEndWithAMessage) {
+  TSampleCopy Sample;
+  WriteBytes(Sample.Temp("bad.txt"), "wait 10\nclik XelRowscope1 1 1\n");
+  WriteBytes(Sample.Temp("nosuch.txt"), "click NoSuchControl 1 1\n");
+  WriteBytes(Sample.Temp("nokey.txt"), "key Return Hyper+Q\n");
+  WriteBytes(Sample.Temp("notable.txt"), "choose-table nosuch.dbf\n");
+  const struct {
+    std::vector<std::string> Args;
+    std::map<std::string, std::string> Env;
+    int Status;
+    std::string InError;
+  } Cases[] = {
+      {{"--bogus"}, {}, 2, "usage: rowscdemo"},
+      {{"--snapshot"}, {}, 2, "usage: rowscdemo"},
+      {{"--script", Sample.Temp("none.txt").string()}, {}, 2, "cannot read the script"},
+      {{"--script", Sample.Temp("bad.txt").string()}, {}, 2, "bad.txt:2: unknown command 'clik'"},
+      {{"--script", Sample.Temp("nokey.txt").string()}, {}, 2, "nokey.txt:1: unknown key 'Hyper+Q'"},
+      {{"--script", Sample.Temp("nosuch.txt").string()}, {}, 2, "nosuch.txt:1: the main form has no control 'NoSuchControl'"},
+      {{"--script", Sample.Temp("notable.txt").string()}, {}, 2, "notable.txt:1: the table chooser lists no 'nosuch.dbf'"},
+      {{}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 1, "no display"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.InError);
+    const TProgramRun Run = RunProgram(C.Args, Sample.Aliases(), C.Env);
+    EXPECT_EQ(Run.Status, C.Status) << Run.Err;
+    EXPECT_NE(Run.Err.find(C.InError), std::string::npos) << Run.Err;
+    EXPECT_EQ(std::count(Run.Err.begin(), Run.Err.end(), '\n'), C.Args.size() == 1 ? 3 : 1) << Run.Err;
+  }
+}
+
+// A session as a user has it: another table, a few moves, the chooser open in a snapshot.
+TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
+  TSampleCopy Sample;
+  const fs::path Closed = Sample.Temp("closed.png"), Open = Sample.Temp("open.png");
+  WriteBytes(Sample.Temp("session.txt"),
+             "choose-table stations.dbf\n"
+             "click DBNavigator1 60 12   # next\n"
+             "key Tab Shift+Tab\n"
+             "snapshot " + Closed.string() + "\n"
+             "click ComboBox1 10 10\n"
+             "snapshot " + Open.string() + "\n"
+             "key Escape\n");
+  const TProgramRun Run = RunProgram({"--script", Sample.Temp("session.txt").string()}, Sample.Aliases());
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  int W = 0, H = 0, W2 = 0, H2 = 0;
+  const auto Before = ReadPng(Closed.string(), W, H), After = ReadPng(Open.string(), W2, H2);
+  ASSERT_EQ(W, 775);
+  ASSERT_EQ(H, 513);
+  ASSERT_EQ(Before.size(), After.size());
+  // The open list covers the four rows below the chooser and nothing else changed.
+  int Changed = 0, Outside = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (Before[static_cast<std::size_t>(y) * W + x] != After[static_cast<std::size_t>(y) * W + x]) {
+        ++Changed;
+        if (x < 70 || x > 230 || y > 100) ++Outside;
+      }
+  EXPECT_GT(Changed, 1000);
+  EXPECT_EQ(Outside, 0);
+}
+
+}  // namespace
