@@ -12,7 +12,6 @@
 
 #include "demo/ScriptedRun.h"
 #include "inspector/InspectorFixture.h"
-#include "support/PngRead.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -124,12 +123,4 @@ TProgramRun RunProgram(const std::vector<std::string>& Args, const std::string& 
   run.Out = ReadBytes(outFile);
   run.Err = ReadBytes(errFile);
   return run;
-}
-
-// ---- pictures ---------------------------------------------------------------------------------
-
-std::pair<int, int> PngSize(const fs::path& File) {
-  int W = 0, H = 0;
-  ReadPng(File.string(), W, H);
-  return {W, H};
 }

@@ -65,5 +65,3 @@ struct TProgramRun {
 TProgramRun RunProgram(const std::vector<std::string>& Args, const std::string& Aliases,
                        const std::map<std::string, std::string>& Env = {});
 
-// Width and height of a PNG file, {0, 0} when it is none.
-std::pair<int, int> PngSize(const std::filesystem::path& File);

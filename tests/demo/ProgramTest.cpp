@@ -12,14 +12,11 @@ namespace {
 
 // True when every pixel of the inspector's part of the snapshot (below the bar, inside its
 // frame) has one colour: no row is painted there.
-bool InspectorEmpty(const fs::path& Png) {
-  int W = 0, H = 0;
-  const auto Pixels = ReadPng(Png.string(), W, H);
-  if (Pixels.empty()) return false;
-  const std::uint32_t First = Pixels[static_cast<std::size_t>(50) * W + 5];
-  for (int y = 50; y < H - 4; ++y)
-    for (int x = 5; x < W - 4; ++x)
-      if (Pixels[static_cast<std::size_t>(y) * W + x] != First) return false;
+bool InspectorEmpty(const vcl::Surface& Shot) {
+  if (Shot.Empty()) return false;
+  for (int y = 50; y < Shot.Height() - 4; ++y)
+    for (int x = 5; x < Shot.Width() - 4; ++x)
+      if (Shot.At(x, y) != Shot.At(5, 50)) return false;
   return true;
 }
 
@@ -83,9 +80,11 @@ TEST(Program, StartUpOnGoodAndBadDatabases) {
     EXPECT_EQ(fs::exists(Shot), C.Png);
     if (C.Png) {
       // The main form's client area at its stored size.
-      EXPECT_EQ(PngSize(Shot), std::make_pair(775, 513));
+      const vcl::Surface Pixels = ReadPngFile(Shot.string());
+      EXPECT_EQ(Pixels.Width(), 775);
+      EXPECT_EQ(Pixels.Height(), 513);
       if (C.EmptyInspector) {
-        EXPECT_TRUE(InspectorEmpty(Shot));
+        EXPECT_TRUE(InspectorEmpty(Pixels));
       }
     }
     if (*C.Untouched) {
@@ -139,16 +138,15 @@ TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
   const TProgramRun Run = RunProgram({"--script", Sample.Temp("session.txt").string()}, Sample.Aliases());
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "");
-  int W = 0, H = 0, W2 = 0, H2 = 0;
-  const auto Before = ReadPng(Closed.string(), W, H), After = ReadPng(Open.string(), W2, H2);
-  ASSERT_EQ(W, 775);
-  ASSERT_EQ(H, 513);
-  ASSERT_EQ(Before.size(), After.size());
+  const vcl::Surface Before = ReadPngFile(Closed.string()), After = ReadPngFile(Open.string());
+  ASSERT_EQ(Before.Width(), 775);
+  ASSERT_EQ(Before.Height(), 513);
+  ASSERT_EQ(After.Width(), 775);
   // The open list covers the four rows below the chooser and nothing else changed.
   int Changed = 0, Outside = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      if (Before[static_cast<std::size_t>(y) * W + x] != After[static_cast<std::size_t>(y) * W + x]) {
+  for (int y = 0; y < Before.Height(); ++y)
+    for (int x = 0; x < Before.Width(); ++x)
+      if (Before.At(x, y) != After.At(x, y)) {
         ++Changed;
         if (x < 70 || x > 230 || y > 100) ++Outside;
       }

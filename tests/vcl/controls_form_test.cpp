@@ -612,13 +612,9 @@ TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
   const std::string path = "/tmp/ri-controls-" + std::to_string(getpid()) + ".png";
   Form->SaveToPng(path);
   const vcl::Surface& s = Form->Surface();
-  int w = 0, h = 0;
-  const auto pixels = ReadPng(path, w, h);
+  const vcl::Surface back = ReadPngFile(path);
   std::remove(path.c_str());
-  ASSERT_EQ(w, s.Width());
-  ASSERT_EQ(h, s.Height());
-  ASSERT_EQ(pixels.size(), s.Pixels().size());
-  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), s.Pixels().begin()));
+  EXPECT_EQ(back, s);
   // The edit's sunken border is there: dark grey outer top-left corner.
   EXPECT_EQ(s.At(8, 8), vcl::PixelFromColorRef(GetSysColor(COLOR_BTNSHADOW)));
 }
