@@ -153,4 +153,24 @@ TEST_F(MainFormTest, ChoosingATableThatIsGoneShowsTheErrorAndEmptiesTheInspector
   EXPECT_EQ(Form1->XelRowscope1->Items()->Count(), 0);
 }
 
+// The integer check at work in painting: the hedgehog's count is empty, so its value cell
+// shows in the error colour; the fox's count of 2 does not.
+TEST_F(MainFormTest, EmptyIntegerFieldIsPaintedInTheErrorColour) {
+  auto ValuePixel = [](int Row) {
+    TXelRowscope* R = Form1->XelRowscope1;
+    const TRect Cell = R->ItemRect(Row);
+    const TPoint At = R->ClientToScreen(TPoint(Cell.Right - 20, (Cell.Top + Cell.Bottom) / 2));
+    const TPoint Origin = Form1->ClientOrigin();
+    return Form1->Snapshot().At(At.X - Origin.X, At.Y - Origin.Y);
+  };
+  const vcl::Pixel Red = vcl::PixelFromColorRef(ColorToRGB(clRed));
+  Replay("choose-table sightings.dbf\n");
+  ASSERT_EQ(Form1->Table1->Fields()->Fields(3)->FieldName(), "COUNT");
+  EXPECT_NE(ValuePixel(3), Red);
+  Replay("click DBNavigator1 " + NavigatorPoint(nbNext) + "\nclick DBNavigator1 " + NavigatorPoint(nbNext) + "\n");
+  ASSERT_EQ(Form1->Table1->FieldByName("ANIMAL")->AsString(), "Hedgehog");
+  EXPECT_EQ(ValuePixel(3), Red);
+  EXPECT_NE(ValuePixel(2), Red);
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ struct TStartCase {
   int Status;
   const char* InError;    // a text the error output holds; "" for none at all
   bool Png;               // the snapshot is written
-  bool EmptyInspector;    // and its inspector shows no rows
+  bool EmptyInspector;    // and its inspector shows no rows (else it shows some)
   const char* Untouched;  // a file that must keep its bytes
 };
 
@@ -83,9 +83,7 @@ TEST(Program, StartUpOnGoodAndBadDatabases) {
       const vcl::Surface Pixels = ReadPngFile(Shot.string());
       EXPECT_EQ(Pixels.Width(), 775);
       EXPECT_EQ(Pixels.Height(), 513);
-      if (C.EmptyInspector) {
-        EXPECT_TRUE(InspectorEmpty(Pixels));
-      }
+      EXPECT_EQ(InspectorEmpty(Pixels), C.EmptyInspector);
     }
     if (*C.Untouched) {
       EXPECT_EQ(ReadBytes(Sample.File(C.Untouched)), Before);
