@@ -27,6 +27,7 @@ struct TXelRowscopeTestAccess {
   static TFont* HighlightFont(const TXelRowscope* R) { return R->FHighlightFont; }
   static TColor LabelColor(const TXelRowscope* R) { return R->FLabelColor; }
   static TRGSDataLink* DataLink(const TXelRowscope* R) { return R->FDataLink; }
+  static bool SizingSep(const TXelRowscope* R) { return R->FSizingSep; }
   static void CheckFields(TXelRowscope* R) { R->CheckFields(); }
   static void ClearEditlist(TXelRowscope* R) { R->ClearEditlist(); }
   static TDBViewerobj* Viewer(const TXelRowscope* R, int I) {
