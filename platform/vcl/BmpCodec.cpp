@@ -224,8 +224,6 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
   return img;
 }
 
-namespace {
-
 std::vector<Pixel> FixedPalette(int bits) {
   std::vector<Pixel> p;
   if (bits == 1) return {0x000000, 0xFFFFFF};
@@ -239,6 +237,8 @@ std::vector<Pixel> FixedPalette(int bits) {
   for (int k = 0; p.size() < 256; ++k) p.push_back(Pixel((k * 255) / 39) * 0x010101u);
   return p;
 }
+
+namespace {
 
 unsigned Nearest(const std::vector<Pixel>& pal, Pixel c) {
   unsigned best = 0;

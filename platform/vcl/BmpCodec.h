@@ -19,6 +19,10 @@ struct BmpImage {
 
 BmpImage DecodeBmp(std::span<const std::uint8_t> data);
 
+// The fixed palette of an indexed depth: black and white for 1 bit, the classic 16 colours
+// for 4 bits, a colour cube and greys for 8 bits.
+std::vector<Pixel> FixedPalette(int bitCount);
+
 // A file of `bitCount` bits (1, 4, 8, 24 or 32). Indexed formats use `palette` when it is
 // given (pixels take the nearest entry), else the image's own colours when they fit, else a
 // fixed palette of that depth.
