@@ -26,4 +26,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnd,
                                            TEnding{"left", "main returns without running the loop"},
                                            TEnding{"halt", "exit() from a timer inside the loop"}));
 
+// Started without any display, the program says so in one line and runs on.
+TEST(ProgramWithoutADisplay, SaysSoInOneLine) {
+  const TProgramResult r = RunProgram({VCL_ENDING_PROGRAM, "run"}, {{"SDL_VIDEODRIVER", std::nullopt},
+                                                                    {"DISPLAY", std::nullopt},
+                                                                    {"WAYLAND_DISPLAY", std::nullopt},
+                                                                    {"XDG_RUNTIME_DIR", std::nullopt}});
+  EXPECT_TRUE(r.Exited(0)) << r.How() << "\n" << r.Err;
+  EXPECT_EQ(r.Err, "No display (DISPLAY is not set): windows are not shown.\n");
+}
+
 }  // namespace
