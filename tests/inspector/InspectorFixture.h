@@ -21,11 +21,13 @@ struct TXelRowscopeTestAccess {
   static TList* ViewerList(const TXelRowscope* R) { return R->FViewerList; }
   static TList* EditorList(const TXelRowscope* R) { return R->FEditorList; }
   static TWinControl*& ActiveEditor(TXelRowscope* R) { return R->FActiveEditor; }
+  static TRect& ValueRect(TXelRowscope* R) { return R->FValueRect; }
   static TFont* LabelFont(const TXelRowscope* R) { return R->FLabelFont; }
   static TFont* ReadonlyFont(const TXelRowscope* R) { return R->FReadonlyFont; }
   static TFont* HighlightFont(const TXelRowscope* R) { return R->FHighlightFont; }
   static TColor LabelColor(const TXelRowscope* R) { return R->FLabelColor; }
   static TRGSDataLink* DataLink(const TXelRowscope* R) { return R->FDataLink; }
+  static bool SizingSep(const TXelRowscope* R) { return R->FSizingSep; }
   static void CheckFields(TXelRowscope* R) { R->CheckFields(); }
   static void ClearEditlist(TXelRowscope* R) { R->ClearEditlist(); }
   static TDBViewerobj* Viewer(const TXelRowscope* R, int I) {
