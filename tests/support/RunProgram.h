@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,13 @@ inline TProgramResult RunProgram(const std::vector<std::string>& Args,
   }
   for (const auto& [k, v] : Env)
     if (v) vars.push_back(k + "=" + *v);
+  // A sanitizer build's leak check reports the suppressions it used on standard error:
+  // statistics of the build, not output of the program.
+  if (!Env.count("LSAN_OPTIONS")) {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    std::erase_if(vars, [](const std::string& v) { return v.starts_with("LSAN_OPTIONS="); });
+    vars.push_back(std::string("LSAN_OPTIONS=") + (lsan && *lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0");
+  }
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
