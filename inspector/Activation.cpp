@@ -100,7 +100,10 @@ void TBoolInspectorControl::CreateControlClass() {
   });
 }
 
+// A row whose picture is empty (or could not be read when it was painted) has nothing to
+// show or edit: it gets no editor, and a key that asked for one goes on to the list.
 void TPictureInspectorControl::CreateControlClass() {
+  if (FPicture->Width() <= 0 || FPicture->Height() <= 0) return;
   CreateSharedEditor<TInplaceImage>([this](TInplaceImage* E) {
     E->SetParent(FInspector);
     E->SetBorderStyle(bsNone);
@@ -149,14 +152,9 @@ void TBoolInspectorControl::AssignPropertys(const TRect& Rect) {
 }
 
 // The image covers only the fitted picture, moved to the cell's left edge plus one pixel;
-// the rest of the cell shows the editor colour. A row whose picture is empty has nothing to
-// show or edit: the opening ends silently, as a refusal does, and the cell stays as painted.
+// the rest of the cell shows the editor colour.
 void TPictureInspectorControl::AssignPropertys(const TRect& Rect) {
   auto* Editor = As<TDBImage>(FControl);
-  if (FPicture->Width() <= 0 || FPicture->Height() <= 0) {
-    Editor->Hide();
-    Abort();
-  }
   TCanvas* Canvas = FInspector->Canvas();
   Canvas->Brush()->SetColor(FInspector->FEditColor);
   Canvas->FillRect(TRect(Rect.Left, Rect.Top + 1, Rect.Right, Rect.Bottom));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vcl/BmpCodec.h"
@@ -62,14 +63,14 @@ struct TLoadedModule {
   }
 };
 
-void Show(const String& File, const std::filesystem::path& Dir) {
-  TLoadedModule pkg{LoadPackage(File)};
-  const TPackageInfoTable* info = GetPackageInfo(pkg.Module);
+// Everything the tool shows and writes of the loaded package.
+void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path& Dir) {
+  const TPackageInfoTable* info = GetPackageInfo(Module);
   std::printf("Package:      %s\n", File.c_str());
-  std::printf("Description:  %s\n", GetPackageDescription(pkg.Module).c_str());
+  std::printf("Description:  %s\n", GetPackageDescription(Module).c_str());
   std::printf("Usable:       %s\n", FlagsText(info->Flags).c_str());
   TModuleVersionInfo version;
-  if (GetModuleVersionInfo(pkg.Module, version)) {
+  if (GetModuleVersionInfo(Module, version)) {
     std::printf("Version:      file %s, product %s, language %04X, code page %u\n",
                 Dotted(version.FileVersion).c_str(), Dotted(version.ProductVersion).c_str(),
                 version.Language, version.CodePage);
@@ -80,7 +81,7 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   }
   std::vector<std::uint8_t> icon;
   std::printf("Main icon:    %s\n",
-              FindResourceData(pkg.Module, rtIcon, "MAINICON", icon) ? IconText(icon).c_str() : "none");
+              FindResourceData(Module, rtIcon, "MAINICON", icon) ? IconText(icon).c_str() : "none");
   std::printf("Requires:    ");
   for (int i = 0; i < info->RequiresCount; ++i) {
     const HMODULE m = FindRuntimePackage(info->Requires[i]);
@@ -95,7 +96,7 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   form->SetName("Form1");
   for (const String& page : GetPalettePages()) {
     for (TComponentClass cls : GetPaletteClasses(page)) {
-      if (FindClassHInstance(cls) != pkg.Module) continue;
+      if (FindClassHInstance(cls) != Module) continue;
       std::printf("Palette:      %s: %s", page.c_str(), cls->ClassName().c_str());
       std::vector<std::uint8_t> glyph;
       if (GetComponentGlyph(cls, glyph)) {
@@ -121,6 +122,21 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   if (!out) throw EWriteError("Cannot write " + dfm.string());
   std::printf("Form:         %s\n", dfm.string().c_str());
   form.reset();  // its components' code goes with the package
+}
+
+void Show(const String& File, const std::filesystem::path& Dir) {
+  TLoadedModule pkg{LoadPackage(File)};
+  // What the package's own code raises is raised again as the tool's before the package goes:
+  // the exception object's code may live in the package.
+  std::optional<String> raised;
+  try {
+    ShowPackage(pkg.Module, File, Dir);
+  } catch (const Exception& e) {
+    raised = e.Message();
+  } catch (const std::exception& e) {
+    raised = e.what();
+  }
+  if (raised) throw Exception(*raised);
 }
 
 }  // namespace

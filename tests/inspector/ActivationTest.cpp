@@ -197,7 +197,8 @@ TEST_F(Activation, OneEditorPerClassSharedUntilTheRebuild) {
   OpenByClick(kName);
   TWinControl* First = Active();
   Key(VK_ESCAPE);
-  OpenByClick(kCity);
+  Click(Cell(kCity).Left + 10, Cell(kCity).Top + 5);  // selects the row and opens at once
+  EXPECT_EQ(Insp()->ItemIndex(), kCity);
   EXPECT_EQ(Active(), First);
   EXPECT_EQ(Editors()->Count(), 1);
   EXPECT_EQ(First->Owner(), Presenter(kName));
@@ -232,7 +233,8 @@ TEST_F(Activation, FindcontrolClassMatchesDerivedClassesAndSkipsNil) {
                         {TDBEdit::StaticClass(), 2},      {TInplaceMemo::StaticClass(), 1},
                         {TCustomEdit::StaticClass(), 1},  {TInplaceCheckbox::StaticClass(), -1},
                         {TWinControl::StaticClass(), 1}};
-  for (const Case& c : Cases) EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
+  for (const Case& c : Cases)
+    EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
   // The derived editor created first serves the plain rows.
   OpenByClick(kName);
   EXPECT_EQ(Active(), Wide);
@@ -396,6 +398,8 @@ TEST_F(Activation, PictureEditorReportsPressesOnIt) {
   EXPECT_EQ(Active(), nullptr);
   EXPECT_EQ(VisibleEditors(), 0);
   EXPECT_TRUE(Insp()->Focused());
+  Key(VK_HOME);  // no editor: the key is the list box's
+  EXPECT_EQ(Insp()->ItemIndex(), kName);
 }
 
 }  // namespace

@@ -5,6 +5,19 @@
 
 namespace {
 
+// An inspector that notes the key data of every Tab it is notified of.
+class TTabSpy : public TXelRowscope {
+  DECLARE_CLASS(TTabSpy, TXelRowscope)
+public:
+  using TXelRowscope::TXelRowscope;
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == CN_KEYDOWN && Message.WParam == VK_TAB) KeyData.push_back(Message.LParam);
+    inherited::Dispatch(Message);
+  }
+  std::vector<LPARAM> KeyData;
+};
+DEFINE_CLASS(TTabSpy) {}
+
 class InplaceEditors : public EditingTest {
 public:
   // Opens row I's editor with a click into its value cell.
@@ -71,6 +84,28 @@ TEST_F(InplaceEditors, CloseKeysInEveryEditor) {
   }
 }
 
+// The Tab an editor hands on carries the key data of the Tab typed into it: the same as
+// that of a Tab typed into the inspector.
+TEST_F(InplaceEditors, TabIsHandedOnWithItsKeyData) {
+  delete F->Inspector;
+  auto* Spy = new TTabSpy(F->Form);
+  F->Inspector = Spy;
+  Spy->SetParent(F->Form);
+  Spy->SetBounds(0, 0, 300, 400);
+  Spy->SetDataSource(F->Source);
+  Spy->SetFocus();
+  Pump();
+  SelectRow(kName);
+  Key(VK_TAB);
+  ASSERT_EQ(Spy->KeyData.size(), 1u);
+  ASSERT_NE(Open(kCity), nullptr);
+  Key(VK_TAB);
+  ASSERT_EQ(Spy->KeyData.size(), 2u);
+  EXPECT_NE(Spy->KeyData[1], 0);
+  EXPECT_EQ(Spy->KeyData[1], Spy->KeyData[0]);
+  EXPECT_EQ(Spy->ItemIndex(), kNotes);
+}
+
 // What was typed stays when the editor closes, also with Escape, and reaches the field.
 TEST_F(InplaceEditors, EscapeKeepsWhatWasTyped) {
   auto* E = static_cast<TCustomEdit*>(Open(kCity));
@@ -104,7 +139,8 @@ TEST_F(InplaceEditors, F2MovesTheCaretToTheEndOfASelection) {
     bool SelectAll;
     int SelStart;  // afterwards; -1: where it was
   };
-  const Case Cases[] = {{kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
+  const Case Cases[] = {
+      {kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
   for (const Case& c : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.Row << " select " << c.SelectAll);
     auto* E = static_cast<TCustomEdit*>(Open(c.Row));
