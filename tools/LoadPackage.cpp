@@ -94,6 +94,7 @@ void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path
   std::filesystem::create_directories(Dir);
   std::unique_ptr<TForm> form(new TForm(nullptr));
   form->SetName("Form1");
+  form->SetDesigning(true);  // what the form's components are made in, as in a designer
   for (const String& page : GetPalettePages()) {
     for (TComponentClass cls : GetPaletteClasses(page)) {
       if (FindClassHInstance(cls) != Module) continue;
@@ -103,16 +104,19 @@ void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path
         const vcl::BmpImage image = vcl::DecodeBmp(glyph);
         const std::filesystem::path png = Dir / (UpperCase(cls->ClassName()) + ".png");
         vcl::WritePng(image.pixels, png.string());
-        std::printf(", glyph %d x %d, %d colours, %s", image.pixels.Width(), image.pixels.Height(),
-                    image.bitCount <= 8 ? 1 << image.bitCount : 0, png.string().c_str());
+        const String colours = image.bitCount <= 8 ? std::to_string(1 << image.bitCount) + " colours"
+                                                   : std::to_string(image.bitCount) + "-bit colour";
+        std::printf(", glyph %d x %d, %s, %s", image.pixels.Width(), image.pixels.Height(),
+                    colours.c_str(), png.string().c_str());
       } else {
         std::printf(", no glyph");
       }
       std::printf("\n");
       // As a designer does: through the class reference, named after the class.
       TComponent* made = cls.Create(form.get());
-      made->SetName(cls->ClassName().substr(1) + "1");
-      if (auto* control = dynamic_cast<TControl*>(made)) control->SetParent(form.get());
+      const String& name = cls->ClassName();
+      made->SetName((name.size() > 1 && (name[0] == 'T' || name[0] == 't') ? name.substr(1) : name) + "1");
+      if (Is<TControl>(made)) As<TControl>(made)->SetParent(form.get());
     }
   }
   const std::filesystem::path dfm = Dir / "Form1.dfm";

@@ -219,6 +219,25 @@ TEST_F(Activation, OneEditorPerClassSharedUntilTheRebuild) {
   EXPECT_EQ(Active()->Text(), "Chur");
 }
 
+// A record move while an editor is open and focused: what was typed is posted, the editor
+// goes with the rebuild and the inspector carries on.
+TEST_F(Activation, RecordMoveWhileEditingFreesTheOpenEditor) {
+  OpenByClick(kCity);
+  ASSERT_NE(Active(), nullptr);
+  Key(VK_END);
+  Type("!");
+  F->Table->Next();
+  Pump();
+  EXPECT_EQ(Editors()->Count(), 0);
+  EXPECT_EQ(Insp()->ControlCount(), 0);
+  EXPECT_EQ(Field("CITY")->AsString(), "Chur");
+  F->Table->Prior();
+  EXPECT_EQ(Field("CITY")->AsString(), "Bern!");
+  OpenByClick(kCity);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->Text(), "Bern!");
+}
+
 TEST_F(Activation, FindcontrolClassMatchesDerivedClassesAndSkipsNil) {
   Editors()->Add(nullptr);
   auto* Memo = new TInplaceMemo(Presenter(kNotes));

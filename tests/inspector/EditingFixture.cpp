@@ -1,13 +1,5 @@
 #include "EditingFixture.h"
 
-std::string SolidBitmap(int W, int H, vcl::Pixel Colour) {
-  TBitmap B;
-  B.SetSize(W, H);
-  B.Image().Fill(RECT{0, 0, W, H}, Colour);
-  const auto Bytes = B.SaveToBytes();
-  return std::string(Bytes.begin(), Bytes.end());
-}
-
 TTableSpec EditingTable() {
   return {"editing",
           {{"NAME", 'C', 20},

@@ -8,9 +8,6 @@
 #include "bde/DBTables.h"
 #include "win/Input.h"
 
-// A BMP of W x H pixels in one colour, as a graphic field holds it.
-std::string SolidBitmap(int W, int H, vcl::Pixel Colour);
-
 // Rows: NAME, CITY (plain text), NOTES (memo), ACTIVE (boolean), PHOTO (a 100 x 50
 // picture), SCAN (an empty picture). Two records.
 TTableSpec EditingTable();

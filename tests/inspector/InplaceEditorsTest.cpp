@@ -82,6 +82,13 @@ TEST_F(InplaceEditors, CloseKeysInEveryEditor) {
     EXPECT_EQ(VisibleEditors(), 0);
     Settle();
   }
+  // From an editor on the last row Tab wraps to the first.
+  Field("SCAN")->SetVisible(false);
+  ASSERT_EQ(Insp()->Items()->Count(), 5);
+  ASSERT_NE(Open(kPhoto), nullptr);
+  EditorKey(VK_TAB, false);
+  EXPECT_EQ(Insp()->ItemIndex(), kName);
+  EXPECT_EQ(VisibleEditors(), 0);
 }
 
 // The Tab an editor hands on carries the key data of the Tab typed into it: the same as

@@ -57,6 +57,8 @@ struct TTableSpec {
   std::vector<std::vector<dbf::Value>> Rows;
 };
 void WriteTable(const std::filesystem::path& Dir, const TTableSpec& Spec);
+// A BMP of W x H pixels in one colour, as a graphic field holds it.
+std::string SolidBitmap(int W, int H, vcl::Pixel Colour);
 
 // A form with an inspector bound through a data source to a table of the directory.
 class TInspectorForm {
