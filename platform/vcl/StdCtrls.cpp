@@ -440,11 +440,13 @@ void TComboBox::CloseUp() {
   Invalidate();
 }
 
+// A pick from the list is a choice even of the entry shown already: OnChange fires for it,
+// as users re-pick an entry to have it taken again. Stepping with the arrow keys picks only
+// a different entry.
 void TComboBox::Pick(Integer Index) {
-  const bool changed = Index != FItemIndex;
   SetItemIndex(Index);
   if (FList) FList->CloseUp();
-  if (changed) Change();
+  Change();
   Click();
 }
 

@@ -56,7 +56,7 @@ TEST(Session, DefaultSessionListsTheSampleTables) {
   s->GetAliasNames(&list);
   EXPECT_EQ(Names(&list), std::vector<String>{"DBDEMOS"});
   s->GetTableNames("DBDEMOS", "", true, false, &list);
-  EXPECT_EQ(Names(&list), (std::vector<String>{"animals.dbf", "recipes.dbf", "stations.dbf"}));
+  EXPECT_EQ(Names(&list), (std::vector<String>{"animals.dbf", "recipes.dbf", "sightings.dbf", "stations.dbf"}));
 }
 
 TEST(Session, TableNamesByPattern) {

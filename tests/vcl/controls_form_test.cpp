@@ -2,7 +2,6 @@
 // owner-draw-variable list box and a pop-up menu, driven by injected mouse and keys through
 // the real message loop.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "graphics_fonts.h"
+#include "support/PngRead.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -657,25 +657,19 @@ TEST_F(FormTest, ComboPicksFromItsDropDownList) {
   EXPECT_EQ(c->ItemIndex(), 1);
   EXPECT_EQ(c->Text(), "beta");
   EXPECT_EQ(Form->ComboChanges, 1);
+  // Picking the entry shown already is a choice too.
+  Click(c, 5, 5);
+  ASSERT_TRUE(c->DroppedDown());
+  list = c->DropDownList();
+  win::InjectMouse(list->Handle(), WM_MOUSEMOVE, 10, 1 + 15 + 5);
+  win::InjectMouse(list->Handle(), WM_LBUTTONDOWN, 10, 1 + 15 + 5);
+  win::InjectMouse(list->Handle(), WM_LBUTTONUP, 10, 1 + 15 + 5);
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(Form->ComboChanges, 2);
   // Setting ItemIndex in code is no pick.
   c->SetItemIndex(2);
-  EXPECT_EQ(Form->ComboChanges, 1);
-}
-
-// Decodes a PNG file with libpng's simplified reader into 0x00RRGGBB pixels.
-std::vector<std::uint32_t> ReadPng(const std::string& path, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> buf(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return {};
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i + 2 < buf.size(); i += 3)
-    out.push_back((std::uint32_t{buf[i]} << 16) | (std::uint32_t{buf[i + 1]} << 8) | buf[i + 2]);
-  return out;
+  EXPECT_EQ(Form->ComboChanges, 2);
 }
 
 TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
@@ -683,13 +677,9 @@ TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
   const std::string path = "/tmp/ri-controls-" + std::to_string(getpid()) + ".png";
   Form->SaveToPng(path);
   const vcl::Surface& s = Form->Surface();
-  int w = 0, h = 0;
-  const auto pixels = ReadPng(path, w, h);
+  const vcl::Surface back = ReadPngFile(path);
   std::remove(path.c_str());
-  ASSERT_EQ(w, s.Width());
-  ASSERT_EQ(h, s.Height());
-  ASSERT_EQ(pixels.size(), s.Pixels().size());
-  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), s.Pixels().begin()));
+  EXPECT_EQ(back, s);
   // The edit's sunken border is there: dark grey outer top-left corner.
   EXPECT_EQ(s.At(8, 8), vcl::PixelFromColorRef(GetSysColor(COLOR_BTNSHADOW)));
 }
