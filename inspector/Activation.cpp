@@ -12,14 +12,16 @@
 
 // ---- ActivateEditor -----------------------------------------------------------------------
 
-// A row that is not there (no current row, or an item without its field or descriptor)
-// opens nothing, and neither does a read-only one; FActiveEditor nil tells the caller.
+// A row that is not there (no current row, or an item added from outside, without a field
+// or a descriptor) opens nothing, and neither does a read-only one; FActiveEditor nil tells
+// the caller.
 void TXelRowscope::ActivateEditor(Integer Index, const TPoint& P) {
   FActiveEditor = nullptr;
   if (Index < 0 || Index >= Items()->Count() || Index >= FViewerList->Count()) return;
-  auto* Field = static_cast<TField*>(Items()->Objects(Index));
+  TObject* Item = Items()->Objects(Index);
   auto* Viewer = static_cast<TDBViewerobj*>(FViewerList->Items(Index));
-  if (!Field || !Viewer) return;
+  if (!Is<TField>(Item) || !Viewer) return;
+  auto* Field = static_cast<TField*>(Item);
   if (Field->ReadOnly() || ReadOnly()) return;
   TBaseInspectorControl* Presenter = Viewer->FInspectorControl;
   if (!Presenter) return;

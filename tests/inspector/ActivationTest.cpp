@@ -173,6 +173,8 @@ TEST_F(Activation, RefusedRowsOpenNothingAndLeaveTheKeyToTheList) {
       {"no current row", [](Activation&) {}, -1},
       {"kind without editor",
        [](Activation& T) { T.ShowClass(TNoEditorKind::StaticClass(), "CITY"); }, kCity},
+      {"item added from outside", [](Activation& T) { T.Insp()->Items()->AddObject("", nullptr); },
+       kScan + 1},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
@@ -186,7 +188,7 @@ TEST_F(Activation, RefusedRowsOpenNothingAndLeaveTheKeyToTheList) {
     Key(VK_END);  // the list box's own key: the last row
     EXPECT_EQ(Active(), nullptr);
     EXPECT_EQ(VisibleEditors(), 0);
-    EXPECT_EQ(Insp()->ItemIndex(), kScan);
+    EXPECT_EQ(Insp()->ItemIndex(), Insp()->Items()->Count() - 1);
     EXPECT_TRUE(Insp()->Focused());
   }
 }
