@@ -30,6 +30,7 @@ void TSampleCopy::SetAliasDirectory(const fs::path& Dir) {
 // ---- the main form in this process -------------------------------------------------------
 
 void MainFormTest::SetUp() {
+  PrepareSample();
   setenv("DB_ALIASES", Sample.Aliases().c_str(), 1);
   FReporter = std::make_unique<TReporter>();
   FReporter->Out = &Reported;
@@ -68,6 +69,20 @@ std::vector<std::pair<std::string, int>> MainFormTest::Rows() const {
 std::string MainFormTest::NavigatorPoint(TNavigateBtn Button) const {
   TButton* B = Form1->DBNavigator1->Buttons(Button);
   return std::to_string(B->Left() + B->Width() / 2) + " " + std::to_string(B->Top() + B->Height() / 2);
+}
+
+std::string MainFormTest::ValuePoint(int Row, int X) const {
+  const TRect Cell = Form1->XelRowscope1->ItemRect(Row);
+  return std::to_string(X) + " " + std::to_string((Cell.Top + Cell.Bottom) / 2);
+}
+
+void WriteUndecodablePictures(TSampleCopy& Sample) {
+  fs::remove(Sample.File("animals.dbf"));
+  fs::remove(Sample.File("animals.dbt"));
+  WriteTable(Sample.Dir(), {"animals",
+                            {{"NAME", 'C', 10}, {"BMP", 'B'}},
+                            {{std::string("Chimera"), std::string("BM\x10garbage that is no bitmap")},
+                             {std::string("Griffin"), std::string("\x89PNG nor this")}}});
 }
 
 // ---- the program as a process -------------------------------------------------------------

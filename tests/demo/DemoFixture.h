@@ -35,6 +35,8 @@ private:
 class MainFormTest : public testing::Test {
 protected:
   void SetUp() override;
+  // Changes the sample database before the form opens it.
+  virtual void PrepareSample() {}
   void TearDown() override;
   // Replays a script through the application's message loop until its end.
   void Replay(const std::string& Script);
@@ -42,6 +44,8 @@ protected:
   std::vector<std::pair<std::string, int>> Rows() const;
   // Centre of a navigator button in the navigator's client coordinates, as "X Y".
   std::string NavigatorPoint(TNavigateBtn Button) const;
+  // A point in row Row's value cell, in the inspector's client coordinates, as "X Y".
+  std::string ValuePoint(int Row, int X = 100) const;
 
   TSampleCopy Sample;
   // Messages of the exceptions the framework reported.
@@ -54,6 +58,9 @@ private:
   };
   std::unique_ptr<TReporter> FReporter;
 };
+
+// animals.dbf made again with bytes in its picture field that are no bitmap.
+void WriteUndecodablePictures(TSampleCopy& Sample);
 
 // The result of running the program.
 struct TProgramRun {

@@ -173,4 +173,72 @@ TEST_F(MainFormTest, EmptyIntegerFieldIsPaintedInTheErrorColour) {
   EXPECT_NE(ValuePixel(2), Red);
 }
 
+// An edit typed into the inspector: the editor opens on a click into the selected row's
+// value cell, judges integer text as it is typed, and the navigator posts the record.
+TEST_F(MainFormTest, EditTypedIntoTheInspectorIsJudgedAndPosted) {
+  TXelRowscope* R = Form1->XelRowscope1;
+  const std::string Size = ValuePoint(1);
+  Replay("click XelRowscope1 " + Size + "\nclick XelRowscope1 " + Size + "\n");
+  TWinControl* Editor = Access::ActiveEditor(R);
+  ASSERT_NE(Editor, nullptr);
+  EXPECT_EQ(Editor->ClassName(), "TInplaceEdit");
+  EXPECT_EQ(Editor->Color(), clLime);
+  Replay("key End\ntext \"x\"\n");
+  EXPECT_EQ(Editor->Color(), clRed);
+  EXPECT_EQ(Editor->Text(), "70x");
+  Replay("key Backspace\ntext \"2 \"\n");
+  EXPECT_EQ(Editor->Color(), clRed);  // a trailing blank is no integer
+  Replay("key Backspace\n");
+  EXPECT_EQ(Editor->Color(), clLime);
+  Replay("click DBNavigator1 " + NavigatorPoint(nbPost) + "\n");
+  EXPECT_EQ(Form1->Table1->State(), dsBrowse);
+  EXPECT_EQ(Form1->Table1->FieldByName("SIZE")->AsString(), "702");
+  EXPECT_TRUE(Reported.empty());
+}
+
+// A right press on the open picture editor opens the menu where the button went down; left
+// presses and double clicks open nothing, and the menu's item does nothing.
+TEST_F(MainFormTest, RightClickOnTheOpenPictureOpensTheMenuAtTheMouse) {
+  TXelRowscope* R = Form1->XelRowscope1;
+  const std::string Picture = ValuePoint(4, 100);
+  Replay("click XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture + "\n");
+  ASSERT_NE(Access::ActiveEditor(R), nullptr);
+  EXPECT_EQ(Access::ActiveEditor(R)->ClassName(), "TInplaceImage");
+  Replay("click XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture + " double\n");
+  EXPECT_FALSE(Form1->PopupMenu1->IsOpen());
+  Replay("click XelRowscope1 " + ValuePoint(4, 110) + " right\n");
+  ASSERT_TRUE(Form1->PopupMenu1->IsOpen());
+  const TRect Cell = R->ItemRect(4);
+  const TPoint Press = R->ClientToScreen(TPoint(110, (Cell.Top + Cell.Bottom) / 2));
+  EXPECT_EQ(Form1->PopupMenu1->MenuWindow()->Left(), Press.X);
+  EXPECT_EQ(Form1->PopupMenu1->MenuWindow()->Top(), Press.Y);
+  const std::string Before = Form1->Table1->FieldByName("BMP")->AsString();
+  Replay("click PopupMenu1 10 8\n");
+  EXPECT_FALSE(Form1->PopupMenu1->IsOpen());
+  EXPECT_EQ(Form1->Table1->State(), dsBrowse);
+  EXPECT_EQ(Form1->Table1->FieldByName("BMP")->AsString(), Before);
+  EXPECT_TRUE(Reported.empty());
+}
+
+// Pictures that cannot be decoded show as empty cells, without a message, and give no
+// editor to open: clicks on them change nothing.
+class UndecodablePictureTest : public MainFormTest {
+protected:
+  void PrepareSample() override { WriteUndecodablePictures(Sample); }
+};
+
+TEST_F(UndecodablePictureTest, ShowsNothingAndOpensNothing) {
+  const std::string Before = ReadBytes(Sample.File("animals.dbf"));
+  EXPECT_EQ(Rows(), (TRows{{"TBaseInspectorControl", 22}, {"TPictureInspectorControl", 60}}));
+  const std::string Picture = ValuePoint(1, 100);
+  Replay("click XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture + "\nclick XelRowscope1 " +
+         Picture + " right\nclick DBNavigator1 " + NavigatorPoint(nbNext) + "\n");
+  EXPECT_EQ(Access::ActiveEditor(Form1->XelRowscope1), nullptr);
+  EXPECT_FALSE(Form1->PopupMenu1->IsOpen());
+  EXPECT_EQ(Form1->Table1->FieldByName("NAME")->AsString(), "Griffin");
+  EXPECT_TRUE(Reported.empty());
+  Replay("click DBNavigator1 " + NavigatorPoint(nbFirst) + "\n");
+  EXPECT_EQ(ReadBytes(Sample.File("animals.dbf")), Before);
+}
+
 }  // namespace
