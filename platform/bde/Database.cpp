@@ -15,6 +15,7 @@ TDatabase::~TDatabase() {
   try {
     SetConnected(false);
   } catch (...) {
+    // A destructor must not throw; the database goes away whether or not it disconnects.
   }
   if (FSession) std::erase(FSession->FDatabases, this);
 }
