@@ -1,3 +1,4 @@
+// TDatabase: a named directory of tables, connected through its session's alias.
 #include <filesystem>
 
 #include "bde/DBTables.h"
