@@ -449,7 +449,12 @@ bool TScriptedRun::RunPart(const TScriptStep& Step) {
   }
   if (v == "choose-table") return ChooseTable(Step);
   if (v == "snapshot") {
-    WriteScreenPng(MainFormOrFail(), Step.Args[0]);
+    // Before the main form opens (a message box of start-up is up) the form being made
+    // stands in for it: the first the screen knows.
+    TCustomForm* form = Application->MainForm();
+    if (!form && Screen && Screen->FormCount() > 0) form = Screen->Forms(0);
+    if (!form) throw EScriptError("there is no form to take");
+    WriteScreenPng(form, Step.Args[0]);
     return true;
   }
   if (v == "clock") {
