@@ -429,6 +429,7 @@ void TComboBox::SetDroppedDown(bool Value) {
   FList->SetBounds(p.X, p.Y, Width(), rows * FList->RowHeight() + 2);
   if (FItemIndex >= FDropDownCount) FList->FTop = FItemIndex - FDropDownCount + 1;
   FList->PopupAt(p.X, p.Y);
+  Invalidate();  // the box paints differently while its list is open
 }
 
 void TComboBox::CloseUp() {

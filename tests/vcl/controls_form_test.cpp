@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -577,6 +578,70 @@ TEST_F(FormTest, PopupMenuOpensAtTheScreenPointAndPicks) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(m->IsOpen());
   EXPECT_EQ(Form->Picked, 1);
+}
+
+// Pixels where what the form shows now differs from a fresh paint of the whole form: a
+// paint left out leaves a stale part on the screen.
+int StalePixels(TCustomForm* Form) {
+  Application->ProcessMessages();
+  const vcl::Surface shown = Form->Surface();
+  const vcl::Surface& fresh = Form->Snapshot();
+  int n = 0;
+  for (std::size_t i = 0; i < shown.Pixels().size(); ++i) n += shown.Pixels()[i] != fresh.Pixels()[i];
+  return n;
+}
+
+TEST_F(ListTest, TheScreenStaysFreshWhileFocusAndDropDownChange) {
+  TComboBox* combo = Form->ComboBox1;
+  combo->SetItemIndex(0);
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Step steps[] = {
+      {"the list takes the focus", [&] { Form->List1->SetFocus(); }},
+      {"a row is selected", [&] { Key(VK_DOWN); }},
+      {"Tab takes the focus on", [&] { Key(VK_TAB); }},
+      {"a click brings it back", [&] { Click(Form->List1, 10, 5); }},
+      {"a click on the combo box drops it down", [&] { Click(combo, 5, 5); }},
+      {"Escape closes it up", [&] { Key(VK_ESCAPE); }},
+      {"dropped down from code", [&] { combo->SetDroppedDown(true); }},
+      {"closed from code", [&] { combo->SetDroppedDown(false); }},
+  };
+  for (const Step& s : steps) {
+    s.Do();
+    EXPECT_EQ(StalePixels(Form), 0) << s.What;
+  }
+  EXPECT_EQ(combo->DroppedDown(), false);
+}
+
+TEST_F(FormTest, DropDownShowsItsSelectedEntryInTheHighlightColours) {
+  TComboBox* c = Form->ComboBox1;
+  c->SetItemIndex(1);
+  c->SetDroppedDown(true);
+  Pump();
+  vcl::Surface* shown = c->DropDownList()->TopLevelSurface();
+  ASSERT_NE(shown, nullptr);
+  const int rh = c->ItemHeight() + 2;
+  const vcl::Pixel highlight = vcl::PixelFromColorRef(GetSysColor(COLOR_HIGHLIGHT));
+  const vcl::Pixel highlightText = vcl::PixelFromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT));
+  int band = 0, text = 0, dark = 0, bandElsewhere = 0;
+  for (int y = 1; y < 1 + 3 * rh; ++y)
+    for (int x = 1; x < shown->Width() - 1; ++x) {
+      const vcl::Pixel p = shown->At(x, y);
+      if (y >= 1 + rh && y < 1 + 2 * rh) {
+        band += p == highlight;
+        text += p == highlightText;
+        dark += (p & 0xFF) < (highlight & 0xFF);  // text of the window colour blends darker
+      } else {
+        bandElsewhere += p == highlight;
+      }
+    }
+  EXPECT_GT(band, 200) << "the selected entry's row is the highlight colour";
+  EXPECT_GT(text, 10) << "its text is the highlight text colour";
+  EXPECT_EQ(dark, 0) << "and none of it in the window text colour";
+  EXPECT_EQ(bandElsewhere, 0);
+  c->SetDroppedDown(false);
 }
 
 TEST_F(FormTest, ComboPicksFromItsDropDownList) {
