@@ -187,6 +187,9 @@ void WindowShown(TWinControl* Window) {
   s.Windows[Window->Handle()] = w;
   s.BySdlId[SDL_GetWindowID(sdl)] = Window->Handle();
   SDL_ShowWindow(sdl);
+  // A window manager frames the window as it shows; placed again now, within its frame, the
+  // window's content stands where the form has it (as it does at once without one).
+  if (!popup) SDL_SetWindowPosition(sdl, r.left, r.top);
   Present(s.Windows[Window->Handle()]);
 }
 
