@@ -104,11 +104,7 @@ vcl::Surface TXScreen::Read(const TPlace& P) {
 
 void TXScreen::Click(int X, int Y) {
   Display* d = D(FDpy);
-  // A person's pointer rests before the press: SDL drops a press that follows the motion at
-  // once.
   XTestFakeMotionEvent(d, -1, X, Y, 0);
-  XSync(d, False);
-  usleep(50000);
   XTestFakeButtonEvent(d, 1, True, 0);
   XTestFakeButtonEvent(d, 1, False, 0);
   XSync(d, False);
