@@ -482,7 +482,7 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
       }
     }
     bool input = q && ((q->NewBits & mask & ~QS_SENDMESSAGE) || (sent && (mask & QS_SENDMESSAGE)) ||
-                       ((mask & QS_TIMER) && q->TimerDueUnannounced()));
+                       ((mask & QS_TIMER) && q->MsToNextTimer(0, 0, 0, true) == 0));
     // Signalled objects come before input; their state costs a read, so it is asked for
     // only when it may decide.
     if (looked || input || ms == 0)
@@ -491,6 +491,7 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
     if (input) {
       // Input a wait reported is no longer new: the next wait sleeps until more comes,
       // whether or not the caller retrieved this.
+      if (mask & QS_TIMER) q->TimerDueUnannounced();
       q->NewBits &= ~mask;
       return WAIT_OBJECT_0 + n;
     }
