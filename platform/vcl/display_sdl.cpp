@@ -60,7 +60,7 @@ bool StartScreen(const char* Named) {
   for (const auto& [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
     const char* v = std::getenv(var);
     if (!v || !*v) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);  // also over an empty variable
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
