@@ -12,7 +12,6 @@
 
 #include "vcl/Menus.h"
 #include "vcl/PngWriter.h"
-#include "vcl/PopupWindow.h"
 #include "vcl/StdCtrls.h"
 #include "win/Input.h"
 
@@ -198,8 +197,11 @@ std::vector<TScriptStep> LoadScript(const String& FileName) {
 
 // ---- snapshots -----------------------------------------------------------------------------
 
+// Shown windows are taken as they are on the screen, without painting them again: a
+// snapshot never runs the program's painting, so an error that painting raises (and the
+// message box it opens) cannot arise inside the snapshot. A form not shown yet is painted.
 void WriteScreenPng(TCustomForm* Form, const String& FileName) {
-  vcl::Surface shot = Form->Snapshot();
+  vcl::Surface shot = Form->Visible() ? Form->Surface() : Form->Snapshot();
   const TPoint origin = Form->ClientOrigin();
   auto blit = [&](const vcl::Surface& S, TPoint At) {
     for (int y = 0; y < S.Height(); ++y)
@@ -210,16 +212,15 @@ void WriteScreenPng(TCustomForm* Form, const String& FileName) {
   for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
     if (f == Form || !f->Visible()) continue;
-    const vcl::Surface& s = f->Snapshot();
     const TPoint at = f->ClientOrigin();
-    blit(vcl::Surface(s.Width() + 2, s.Height() + 2, frame), TPoint(at.X - 1, at.Y - 1));
-    blit(s, at);
+    blit(vcl::Surface(f->Surface().Width() + 2, f->Surface().Height() + 2, frame), TPoint(at.X - 1, at.Y - 1));
+    blit(f->Surface(), at);
   }
   for (int i = 0; i < Form->ComponentCount(); ++i) {
     TWinControl* w = nullptr;
     if (auto* m = Dyn<TPopupMenu>(Form->Components(i))) w = m->MenuWindow();
     else if (auto* c = Dyn<TComboBox>(Form->Components(i))) w = c->DropDownList();
-    if (auto* p = Dyn<TPopupWindow>(w)) blit(p->Snapshot(), TPoint(p->Left(), p->Top()));
+    if (w && w->TopLevelSurface()) blit(*w->TopLevelSurface(), TPoint(w->Left(), w->Top()));
   }
   vcl::WritePng(shot, FileName);
 }
@@ -235,7 +236,7 @@ TScriptedRun::~TScriptedRun() {
 
 std::unique_ptr<TScriptedRun> TScriptedRun::Snapshot(const String& FileName, const String& ProgramName) {
   std::vector<TScriptStep> steps(2);
-  steps[0].Verb = "started";  // no script command: only this mode waits for start-up so
+  steps[0].Verb = "started";  // not a script command: this mode alone waits for start-up
   steps[1].Verb = "snapshot";
   steps[1].Args = {FileName};
   return std::make_unique<TScriptedRun>(std::move(steps), "--snapshot", ProgramName);
@@ -449,7 +450,12 @@ bool TScriptedRun::RunPart(const TScriptStep& Step) {
   }
   if (v == "choose-table") return ChooseTable(Step);
   if (v == "snapshot") {
-    WriteScreenPng(MainFormOrFail(), Step.Args[0]);
+    // Before the main form opens (a message box of start-up is up) the form being made
+    // stands in for it: the first the screen knows.
+    TCustomForm* form = Application->MainForm();
+    if (!form && Screen && Screen->FormCount() > 0) form = Screen->Forms(0);
+    if (!form) throw EScriptError("there is no form to take");
+    WriteScreenPng(form, Step.Args[0]);
     return true;
   }
   if (v == "clock") {
