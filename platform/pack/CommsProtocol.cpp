@@ -43,7 +43,7 @@ void TffBaseCommsProtocol::CheckKeepAlives() {
     TffConnection* Connection = FindConnection(ID);
     if (Connection == nullptr) continue;
     DWORD Now = GetTickCount();
-    if (Connection->SilentTooLong(Now, FKeepAliveInterval)) {
+    if (!Connection->PartnerPresent() || Connection->SilentTooLong(Now, FKeepAliveInterval)) {
       DropConnection(ID);
     } else if (Connection->KeepAliveDue(Now, FKeepAliveInterval)) {
       Connection->KeepAliveSent();

@@ -61,7 +61,8 @@ public:
   bool DoPacketReceived(TffConnID ConnID, void* Data, int Len);
 
   // The pack's keep-alive check, run by the transport's timer: drops each connection whose
-  // partner has been silent too long and sends a keep-alive to each one that is due.
+  // partner is gone or has been silent too long and sends a keep-alive to each one that
+  // is due.
   void CheckKeepAlives();
 
   const std::string& Name() const { return FName; }
