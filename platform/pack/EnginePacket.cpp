@@ -12,12 +12,12 @@ static_assert(sizeof(TffPartHeader) == ffPartHeaderSize);
 void ffSendMessage(TffBaseCommsProtocol& Protocol, TffConnID ConnID, std::vector<std::uint8_t>& Buffer,
                    TffPartHeader Header, std::span<const std::uint8_t> Data) {
   const std::size_t Room = static_cast<std::size_t>(Protocol.MaxPacketSize()) - ffPartHeaderSize;
-  Buffer.resize(static_cast<std::size_t>(Protocol.MaxPacketSize()));
   Header.Total = static_cast<std::uint32_t>(Data.size());
   std::size_t Offset = 0;
   do {
     const std::size_t Part = std::min(Room, Data.size() - Offset);
     Header.Offset = static_cast<std::uint32_t>(Offset);
+    Buffer.resize(ffPartHeaderSize + Part);
     std::memcpy(Buffer.data(), &Header, ffPartHeaderSize);
     if (Part > 0) std::memcpy(Buffer.data() + ffPartHeaderSize, Data.data() + Offset, Part);
     Protocol.SendPacket(ConnID, Buffer.data(), static_cast<int>(ffPartHeaderSize + Part));

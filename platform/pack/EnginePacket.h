@@ -47,9 +47,9 @@ struct TffPartHeader {
   std::uint32_t Status = 0;
 };
 
-// Sends the message in parts through the protocol, using Buffer (of the protocol's maximum
-// packet size) to lay out each part. A part whose connection is gone is ignored by the
-// protocol, as every send to it is.
+// Sends the message in parts through the protocol, laying out each part in Buffer, which
+// no other send may use until this one returns. A part whose connection is gone is
+// ignored by the protocol, as every send to it is.
 void ffSendMessage(TffBaseCommsProtocol& Protocol, TffConnID ConnID, std::vector<std::uint8_t>& Buffer,
                    TffPartHeader Header, std::span<const std::uint8_t> Data);
 

@@ -20,7 +20,6 @@ TffServerCommsEngine::TffServerCommsEngine(const TffCommsProtocolClass& Protocol
   FProtocol->OnPacketReceived = [this](TffBaseCommsProtocol*, TffConnID ID, void* Data, int Len) {
     PacketReceived(ID, Data, Len);
   };
-  FPacket.resize(static_cast<std::size_t>(FProtocol->MaxPacketSize()));
   FProtocol->SetKeepAliveInterval(KeepAliveInterval);
   if (HWND Wnd = FProtocol->NotifyWnd()) {
     KillTimer(Wnd, 1);
@@ -91,5 +90,11 @@ void TffServerCommsEngine::Reply(TffConnID ConnID, const TffPartHeader& Request,
   Header.Kind = Request.Kind == ffmkLogin ? ffmkLoginReply : ffmkReply;
   Header.Number = Request.Number;
   Header.Status = Status;
-  ffSendMessage(*FProtocol, ConnID, FPacket, Header, Data);
+  if (FSendDepth == FBuffers.size()) FBuffers.push_back(std::make_unique<std::vector<std::uint8_t>>());
+  std::vector<std::uint8_t>& Buffer = *FBuffers[FSendDepth];
+  struct TDepth {
+    std::size_t& Depth;
+    ~TDepth() { --Depth; }
+  } Depth{++FSendDepth};
+  ffSendMessage(*FProtocol, ConnID, Buffer, Header, Data);
 }

@@ -53,5 +53,8 @@ private:
   std::unique_ptr<TffBaseCommsProtocol> FProtocol;
   DWORD FKeepAliveInterval;
   std::map<TffConnID, TClient> FClients;
-  std::vector<std::uint8_t> FPacket;
+  // A reply's send may wait and meanwhile answer other clients' requests: each level of
+  // that nesting lays out its parts in a buffer of its own.
+  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> FBuffers;
+  std::size_t FSendDepth = 0;
 };
