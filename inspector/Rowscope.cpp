@@ -1,6 +1,6 @@
 // TXelRowscope's spine: the published part, construction, loading and destruction, the
 // setters, the data link and the freeing of the shared in-place editors. Row building is in
-// RowBuilding.cpp, editing feedback in Feedback.cpp.
+// RowBuilding.cpp, row painting in Painting.cpp, editing feedback in Feedback.cpp.
 #include "inspector/Attributes.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
@@ -235,18 +235,3 @@ void TXelRowscope::Dispatch(TMessage& Message) {
 
 // A double click does nothing here; OnDblClick is left to the framework's other paths.
 void TXelRowscope::DblClick() {}
-
-// ---- value painting ---------------------------------------------------------------------
-
-// A row without a descriptor, or whose descriptor has no presenter, shows its value as
-// plain text, where the plain-text presenter would put it.
-void TXelRowscope::DrawValue(const Integer Index, const TRect& Rect, TField* Field, bool Selected) {
-  if (Index >= 0 && Index < FViewerList->Count()) {
-    auto* Viewer = static_cast<TDBViewerobj*>(FViewerList->Items(Index));
-    if (Viewer && Viewer->FInspectorControl) {
-      Viewer->FInspectorControl->DrawValue(Canvas(), Rect, Selected);
-      return;
-    }
-  }
-  Canvas()->TextOut(Rect.Left + 2, Rect.Top + 2, Field->DisplayText());
-}

@@ -110,6 +110,8 @@ protected:
   // Throws all rows away and builds them again from the dataset's fields.
   void CheckFields();
   void CNMeasureItem(TWMMeasureItem& Message);
+  // Paints one row; OnDrawItem, when assigned, replaces all of it.
+  void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override;
 
 private:
   friend class TRGSDataLink;

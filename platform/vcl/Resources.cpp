@@ -37,6 +37,12 @@ HMODULE MainInstance() {
 
 HMODULE FindClassHInstance(TClass AClass) { return AClass ? AClass->Module() : 0; }
 
+String GetModuleName(HMODULE Module) {
+  Dl_info info{};
+  if (!Module || dladdr(reinterpret_cast<const void*>(Module), &info) == 0 || !info.dli_fname) return String();
+  return info.dli_fname;
+}
+
 namespace {
 struct TResourceEntry {
   HMODULE Module;

@@ -31,6 +31,7 @@ enum TResourceType : Word {
 HMODULE ModuleOfAddress(const void* Address);  // 0 when the address is in no module
 HMODULE MainInstance();                         // the program itself
 HMODULE FindClassHInstance(TClass AClass);      // the module that defines the class
+String GetModuleName(HMODULE Module);           // its file as loaded; "" for no module
 
 // Names compare without regard to case. Data is copied.
 void RegisterResource(HMODULE Module, TResourceType Type, std::string_view Name,

@@ -2,7 +2,6 @@
 // same string (without regard to case) gets the same number.
 #include "win/Internal.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,51 +42,34 @@ UINT RegisterWindowMessageA(LPCSTR lpString) {
   std::lock_guard<std::mutex> g(s->AtomMutex);
   static auto* cache = new std::unordered_map<std::string, UINT>;
   if (auto it = cache->find(key); it != cache->end()) return it->second;
-  while (flock(s->AtomFd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  std::string all;
-  char buf[4096];
-  off_t off = 0;
-  for (;;) {
-    ssize_t n = pread(s->AtomFd, buf, sizeof buf, off);
-    if (n <= 0) break;
-    all.append(buf, static_cast<std::size_t>(n));
-    off += n;
-  }
-  // A line cut short by a writer that died mid-append is completed before use.
-  if (!all.empty() && all.back() != '\n') {
-    if (pwrite(s->AtomFd, "\n", 1, off) == 1) {
-      all += '\n';
-      ++off;
+  // No lock, which another account of a shared station could hold forever: a line is
+  // appended in one write, which lands whole at the end whoever else appends, and a string
+  // takes the number of its first line, so two processes registering it at once agree.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string all;
+    char buf[4096];
+    off_t off = 0;
+    for (;;) {
+      ssize_t n = pread(s->AtomFd, buf, sizeof buf, off);
+      if (n <= 0) break;
+      all.append(buf, static_cast<std::size_t>(n));
+      off += n;
     }
-  }
-  UINT index = 0;
-  UINT found = 0;
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    std::size_t nl = all.find('\n', pos);
-    if (nl == std::string::npos) nl = all.size();
-    std::string_view line(all.data() + pos, nl - pos);
-    (*cache)[std::string(line)] = kFirstAtom + index;
-    if (line == key) found = kFirstAtom + index;
-    ++index;
-    pos = nl + 1;
-  }
-  if (!found) {
-    if (index >= kAtomCount) {
-      flock(s->AtomFd, LOCK_UN);
-      SetError(ERROR_NOT_ENOUGH_MEMORY);
-      return 0;
-    }
-    std::string line = key + "\n";
-    if (pwrite(s->AtomFd, line.data(), line.size(), off) != static_cast<ssize_t>(line.size())) {
+    // Only complete lines count: the last may still be being written.
+    UINT index = 0;
+    std::size_t pos = 0;
+    for (std::size_t nl; index < kAtomCount && (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1, ++index)
+      cache->emplace(all.substr(pos, nl - pos), kFirstAtom + index);
+    if (auto it = cache->find(key); it != cache->end()) return it->second;
+    if (index >= kAtomCount) break;
+    // A line left unfinished by a writer that died would swallow ours: the retry starts
+    // with a line end of its own.
+    std::string line = (attempt ? "\n" : "") + key + "\n";
+    if (write(s->AtomFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
       SetErrnoError();
-      flock(s->AtomFd, LOCK_UN);
       return 0;
     }
-    found = kFirstAtom + index;
-    (*cache)[key] = found;
   }
-  flock(s->AtomFd, LOCK_UN);
-  return found;
+  SetError(ERROR_NOT_ENOUGH_MEMORY);
+  return 0;
 }

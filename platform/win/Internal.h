@@ -33,10 +33,8 @@ std::uint64_t NowMs();
 struct TStation {
   std::string Dir;
   bool Shared = false;  // sticky, world-writable: accounts meet here on purpose
-  int ObjLockFd = -1;
   int AtomFd = -1;
   int SendFd = -1;  // unbound datagram socket for ringing other queues' bells
-  std::mutex ObjMutex;
   std::mutex AtomMutex;
   std::string Path(std::string_view sub) const { return Dir + "/" + std::string(sub); }
   // Mode for files other accounts of a shared station must reach (queues, windows).
@@ -44,18 +42,6 @@ struct TStation {
 };
 // The station of this process, opened on first use; null with the error set on failure.
 TStation* Station();
-
-// Station-wide lock for creating, opening and removing named objects.
-class TObjectLock {
- public:
-  explicit TObjectLock(TStation* s);
-  ~TObjectLock();
-  TObjectLock(const TObjectLock&) = delete;
-  TObjectLock& operator=(const TObjectLock&) = delete;
-
- private:
-  TStation* FStation;
-};
 
 // Object names become file names: [A-Za-z0-9_-] stay, every other byte is %XX, so a name
 // can never form a path, a dot entry or a hidden file. Empty result on a name too long.
@@ -65,6 +51,10 @@ std::string EscapeName(std::string_view name);
 bool ProbeUnheld(int fd, int how);
 // Unlinks `path` only if it is still the file `fd` refers to.
 void UnlinkIfSame(const std::string& path, int fd);
+// Removes `path` if it is the file `fd` refers to and nobody holds it: true if it was
+// unheld. The exclusive hold lasts until `fd` closes, so an opener that opened the file
+// meanwhile sees it gone once it holds it.
+bool RemoveIfUnheld(const std::string& path, int fd);
 
 // ---- queue endpoints ------------------------------------------------------------------
 enum class TPacketKind : std::uint32_t { Post = 1, Send = 2, Reply = 3 };
@@ -304,8 +294,6 @@ bool CarriesPointers(UINT msg);
 // ---- fork -----------------------------------------------------------------------------
 // Drops everything a forked child must not share with its parent (locks, queues, handles).
 void ForgetObjectsAfterFork();
-// Locks held through descriptors shared with the parent would not exclude it: reopen them.
-void ReopenStationAfterFork();
 void ForgetWindowsAfterFork();
 
 }  // namespace win::detail

@@ -159,7 +159,10 @@ BOOL WaitMessage() {
   for (;;) {
     q->MarkRetrieve();
     q->DeliverSends();
-    if (q->NewBits || q->TimerDueUnannounced()) return TRUE;
+    if (q->NewBits || q->TimerDueUnannounced()) {
+      q->NewBits = 0;  // reported: no longer new (see MsgWaitForMultipleObjects)
+      return TRUE;
+    }
     q->Wait({}, q->MsToNextTimer(0, 0, 0, true), true);
   }
 }

@@ -3,6 +3,12 @@
 // FIFO for an event). Every handle holds a shared lock on it; the last handle to close,
 // or the first opener after the last holder died, removes it, so an object lives exactly
 // as long as some process holds it.
+//
+// No station-wide lock orders this, since in a shared station any account could hold such
+// a lock and stall everybody else. Instead: a file appears under its name only already held
+// (made under a temporary name, locked, then linked into place); whoever removes one holds
+// it exclusively meanwhile; and an opener, once it holds its shared lock, checks that the
+// file is still in place, else it lost the race to a remover and starts again.
 #include "win/Internal.h"
 
 #include <fcntl.h>
@@ -14,7 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 namespace win::detail {
@@ -57,36 +65,88 @@ std::string ObjectPath(LPCSTR name) {
   return s->Path("o/" + esc);
 }
 
-enum class TOpen { Opened, Missing, Failed };
+enum class TOpen { Opened, Made, Missing, Failed };
 
-// Opens an existing named object under the object lock. A file nobody holds is what a
-// crashed last holder left behind: it is removed and counts as missing.
+// A remover holds an object exclusively only while it unlinks it: an opener that finds it so
+// held waits this long before it gives up (someone else holding it longer is not us).
+constexpr int kHeldRetries = 2000;
+constexpr useconds_t kHeldPauseUs = 100;
+
+// Opens an existing named object and takes a shared hold on it. A file nobody holds is what
+// a crashed last holder left behind: it is removed and counts as missing.
 TOpen OpenExisting(const std::string& path, int flags, bool wantFifo, int* fdOut) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return TOpen::Missing;
-    SetErrnoError();
-    return TOpen::Failed;
+  for (int attempt = 0; attempt < kHeldRetries; ++attempt) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == ENOENT) return TOpen::Missing;
+      SetErrnoError();
+      return TOpen::Failed;
+    }
+    struct stat st{};
+    fstat(fd, &st);
+    if (S_ISFIFO(st.st_mode) != wantFifo || !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode))) {
+      close(fd);
+      SetError(ERROR_INVALID_HANDLE);  // the name belongs to an object of another type
+      return TOpen::Failed;
+    }
+    if (RemoveIfUnheld(path, fd)) {
+      close(fd);
+      return TOpen::Missing;
+    }
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      close(fd);  // being removed right now
+      usleep(kHeldPauseUs);
+      continue;
+    }
+    struct stat now{};
+    if (fstat(fd, &st) != 0 || st.st_nlink == 0 || lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino ||
+        now.st_dev != st.st_dev) {
+      close(fd);  // removed before our hold: look again
+      continue;
+    }
+    if (!wantFifo) {
+      int fl = fcntl(fd, F_GETFL);
+      fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    *fdOut = fd;
+    return TOpen::Opened;
   }
-  struct stat st{};
-  fstat(fd, &st);
-  if (ProbeUnheld(fd, LOCK_EX)) {
-    UnlinkIfSame(path, fd);
+  SetError(ERROR_ACCESS_DENIED);
+  return TOpen::Failed;
+}
+
+// Opens the object at `path` (Opened), or makes it with `make` when there is none (Made). `make` creates
+// the file at the temporary path it is given and returns its descriptor (-1 with the error
+// set); the new file is held before it takes the object's name.
+TOpen OpenOrMake(const std::string& path, int flags, bool wantFifo, int* fdOut,
+                 const std::function<int(const std::string&)>& make) {
+  static std::atomic<unsigned> counter{0};
+  TStation* s = Station();
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    TOpen r = OpenExisting(path, flags, wantFifo, fdOut);
+    if (r != TOpen::Missing) return r;
+    // Named like the sweep expects of half-made files: the maker's process id first.
+    std::string tmp = s->Path("o/.new-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    int fd = make(tmp);
+    if (fd < 0) return TOpen::Failed;
+    flock(fd, LOCK_SH);
+    int linked = link(tmp.c_str(), path.c_str());
+    int err = errno;
+    unlink(tmp.c_str());
+    if (linked == 0) {
+      *fdOut = fd;
+      return TOpen::Made;
+    }
     close(fd);
-    return TOpen::Missing;
+    if (err != EEXIST) {
+      errno = err;
+      SetErrnoError();
+      return TOpen::Failed;
+    }
+    // Someone else made it meanwhile: open theirs.
   }
-  if (S_ISFIFO(st.st_mode) != wantFifo || !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode))) {
-    close(fd);
-    SetError(ERROR_INVALID_HANDLE);  // the name belongs to an object of another type
-    return TOpen::Failed;
-  }
-  if (!wantFifo) {
-    int fl = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  }
-  flock(fd, LOCK_SH);
-  *fdOut = fd;
-  return TOpen::Opened;
+  SetError(ERROR_ACCESS_DENIED);  // a name that is neither openable nor free
+  return TOpen::Failed;
 }
 
 bool ApplyAttributes(HANDLE h, LPSECURITY_ATTRIBUTES sa) {
@@ -112,16 +172,10 @@ bool Consume(TObject& e) {
 
 TObject::~TObject() {
   if (Fd < 0) return;
-  if (!Path.empty()) {
-    if (TStation* s = Station()) {
-      TObjectLock lock(s);
-      // The last holder's exclusive lock succeeds; anyone else still holds a shared one.
-      if (flock(Fd, LOCK_EX | LOCK_NB) == 0) UnlinkIfSame(Path, Fd);
-      close(Fd);
-      Fd = -1;
-    }
-  }
-  if (Fd >= 0) close(Fd);
+  // The last holder's exclusive lock succeeds; anyone else still holds a shared one. It is
+  // held until the descriptor closes, so an opener meanwhile sees the file gone.
+  if (!Path.empty() && flock(Fd, LOCK_EX | LOCK_NB) == 0) UnlinkIfSame(Path, Fd);
+  close(Fd);
   if (WriteFd >= 0) close(WriteFd);
 }
 
@@ -190,38 +244,29 @@ HANDLE CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES sa, DWORD protect,
   }
   std::string path = ObjectPath(name);
   if (path.empty()) return 0;
-  TStation* s = Station();
-  bool existed = false;
-  {
-    TObjectLock lock(s);
-    int fd = -1;
-    TOpen r = OpenExisting(path, O_RDWR, false, &fd);
-    if (r == TOpen::Failed) return 0;
-    if (r == TOpen::Opened) {
-      existed = true;
-      struct stat st{};
-      fstat(fd, &st);
-      o->Fd = fd;
-      o->Size = static_cast<std::size_t>(st.st_size);
-    } else {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd < 0) {
-        SetErrnoError();
-        return 0;
-      }
-      fchmod(fd, 0600);
-      if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        SetErrnoError();
-        unlink(path.c_str());
-        close(fd);
-        return 0;
-      }
-      flock(fd, LOCK_SH);
-      o->Fd = fd;
-      o->Size = size;
+  int fd = -1;
+  TOpen r = OpenOrMake(path, O_RDWR, false, &fd, [size](const std::string& tmp) {
+    int f = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (f < 0) {
+      SetErrnoError();
+      return -1;
     }
-    o->Path = path;
-  }
+    fchmod(f, 0600);
+    if (ftruncate(f, static_cast<off_t>(size)) != 0) {
+      SetErrnoError();
+      unlink(tmp.c_str());
+      close(f);
+      return -1;
+    }
+    return f;
+  });
+  if (r == TOpen::Failed) return 0;
+  bool existed = r == TOpen::Opened;
+  struct stat st{};
+  fstat(fd, &st);
+  o->Fd = fd;
+  o->Size = static_cast<std::size_t>(st.st_size);
+  o->Path = path;
   HANDLE h = AddHandle(o);
   if (!existed) ApplyAttributes(h, sa);
   SetError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -238,19 +283,16 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name) {
   bool write = (access & (FILE_MAP_WRITE | GENERIC_WRITE | GENERIC_ALL)) != 0 ||
                (access & FILE_MAP_ALL_ACCESS) == FILE_MAP_ALL_ACCESS;
   auto o = std::make_shared<TObject>(TObject::TKind::Mapping);
-  {
-    TObjectLock lock(Station());
-    int fd = -1;
-    TOpen r = OpenExisting(path, write ? O_RDWR : O_RDONLY, false, &fd);
-    if (r == TOpen::Missing) SetError(ERROR_FILE_NOT_FOUND);
-    if (r != TOpen::Opened) return 0;
-    struct stat st{};
-    fstat(fd, &st);
-    o->Fd = fd;
-    o->Size = static_cast<std::size_t>(st.st_size);
-    o->Path = path;
-    o->Writable = write;
-  }
+  int fd = -1;
+  TOpen r = OpenExisting(path, write ? O_RDWR : O_RDONLY, false, &fd);
+  if (r == TOpen::Missing) SetError(ERROR_FILE_NOT_FOUND);
+  if (r != TOpen::Opened) return 0;
+  struct stat st{};
+  fstat(fd, &st);
+  o->Fd = fd;
+  o->Size = static_cast<std::size_t>(st.st_size);
+  o->Path = path;
+  o->Writable = write;
   SetError(ERROR_SUCCESS);
   return AddHandle(o);
 }
@@ -323,31 +365,24 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES sa, BOOL manual, BOOL initial, LPCSTR 
   }
   std::string path = ObjectPath(name);
   if (path.empty()) return 0;
-  bool existed = false;
-  {
-    TObjectLock lock(Station());
-    int fd = -1;
-    TOpen r = OpenExisting(path, O_RDWR, true, &fd);
-    if (r == TOpen::Failed) return 0;
-    if (r == TOpen::Opened) {
-      existed = true;
-    } else {
-      if (mkfifo(path.c_str(), 0600) != 0) {
-        SetErrnoError();
-        return 0;
-      }
-      chmod(path.c_str(), 0600);
-      fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) {
-        SetErrnoError();
-        unlink(path.c_str());
-        return 0;
-      }
-      flock(fd, LOCK_SH);
+  int fd = -1;
+  TOpen r = OpenOrMake(path, O_RDWR, true, &fd, [](const std::string& tmp) {
+    if (mkfifo(tmp.c_str(), 0600) != 0) {
+      SetErrnoError();
+      return -1;
     }
-    o->Fd = fd;
-    o->Path = path;
-  }
+    chmod(tmp.c_str(), 0600);
+    int f = open(tmp.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (f < 0) {
+      SetErrnoError();
+      unlink(tmp.c_str());
+    }
+    return f;
+  });
+  if (r == TOpen::Failed) return 0;
+  bool existed = r == TOpen::Opened;
+  o->Fd = fd;
+  o->Path = path;
   HANDLE h = AddHandle(o);
   if (!existed) {
     ApplyAttributes(h, sa);
@@ -365,15 +400,12 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   std::string path = ObjectPath(name);
   if (path.empty()) return 0;
   auto o = std::make_shared<TObject>(TObject::TKind::Event);
-  {
-    TObjectLock lock(Station());
-    int fd = -1;
-    TOpen r = OpenExisting(path, O_RDWR, true, &fd);
-    if (r == TOpen::Missing) SetError(ERROR_FILE_NOT_FOUND);
-    if (r != TOpen::Opened) return 0;
-    o->Fd = fd;
-    o->Path = path;
-  }
+  int fd = -1;
+  TOpen r = OpenExisting(path, O_RDWR, true, &fd);
+  if (r == TOpen::Missing) SetError(ERROR_FILE_NOT_FOUND);
+  if (r != TOpen::Opened) return 0;
+  o->Fd = fd;
+  o->Path = path;
   SetError(ERROR_SUCCESS);
   return AddHandle(o);
 }
@@ -449,8 +481,12 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
     for (DWORD i = 0; i < n; ++i)
       if (Consume(*evs[i])) return WAIT_OBJECT_0 + i;
     if (q && ((q->NewBits & mask & ~QS_SENDMESSAGE) || (sent && (mask & QS_SENDMESSAGE)) ||
-              ((mask & QS_TIMER) && q->TimerDueUnannounced())))
+              ((mask & QS_TIMER) && q->TimerDueUnannounced()))) {
+      // Input a wait reported is no longer new: the next wait sleeps until more comes,
+      // whether or not the caller retrieved this.
+      q->NewBits &= ~mask;
       return WAIT_OBJECT_0 + n;
+    }
     std::uint64_t now = NowMs();
     std::int64_t left = -1;
     if (ms != INFINITE) {

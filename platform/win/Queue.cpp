@@ -427,7 +427,6 @@ namespace {
 
 void AfterForkChild() {
   using namespace win::detail;
-  ReopenStationAfterFork();
   ForgetWindowsAfterFork();
   ForgetObjectsAfterFork();
   // The parent's queues are not ours: close what the child inherited (the ring locks

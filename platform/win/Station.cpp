@@ -3,8 +3,8 @@
 //   w/<hwnd>   one file per window, locked by its owner while the window lives
 //   t/<hwnd>   marker of a top-level window (the broadcast list)
 //   q/<qid>    ring of a thread queue (locked by its thread), q/<qid>.s its bell socket
-//   o/<name>   named objects (regular file: file mapping; FIFO: event), o/.lock
-//   atoms      registered window messages, one per line
+//   o/<name>   named objects (regular file: file mapping; FIFO: event)
+//   atoms      registered window messages, one per line, only ever appended to
 #include "win/Internal.h"
 
 #include <dirent.h>
@@ -103,11 +103,10 @@ void Sweep(TStation* s) {
     }
     close(fd);
   });
-  TObjectLock lock(s);
   each(s->Path("o"), [](const std::string& path, const std::string&) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
-    if (ProbeUnheld(fd, LOCK_EX)) UnlinkIfSame(path, fd);
+    RemoveIfUnheld(path, fd);
     close(fd);
   });
 }
@@ -151,16 +150,13 @@ TStation* OpenStation() {
     }
   }
   mode_t pub = s->Shared ? 0666 : 0600;
-  s->ObjLockFd = open(s->Path("o/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
-  s->AtomFd = open(s->Path("atoms").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
+  s->AtomFd = open(s->Path("atoms").c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
   s->SendFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // The umask must not narrow files every account of a shared station writes.
   struct stat own{};
-  for (int fd : {s->ObjLockFd, s->AtomFd})
-    if (fd >= 0 && fstat(fd, &own) == 0 && own.st_uid == geteuid()) fchmod(fd, pub);
-  if (s->ObjLockFd < 0 || s->AtomFd < 0 || s->SendFd < 0) {
+  if (s->AtomFd >= 0 && fstat(s->AtomFd, &own) == 0 && own.st_uid == geteuid()) fchmod(s->AtomFd, pub);
+  if (s->AtomFd < 0 || s->SendFd < 0) {
     SetErrnoError();
-    if (s->ObjLockFd >= 0) close(s->ObjLockFd);
     if (s->AtomFd >= 0) close(s->AtomFd);
     if (s->SendFd >= 0) close(s->SendFd);
     delete s;
@@ -183,28 +179,6 @@ TStation* Station() {
   });
   if (!gStation) SetError(gStationError ? gStationError : ERROR_GEN_FAILURE);
   return gStation;
-}
-
-void ReopenStationAfterFork() {
-  if (!gStation) return;
-  for (auto [fd, name] : {std::pair<int*, const char*>{&gStation->ObjLockFd, "o/.lock"}, {&gStation->AtomFd, "atoms"}}) {
-    int n = open(gStation->Path(name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (n >= 0) {
-      close(*fd);
-      *fd = n;
-    }
-  }
-}
-
-TObjectLock::TObjectLock(TStation* s) : FStation(s) {
-  FStation->ObjMutex.lock();
-  while (flock(FStation->ObjLockFd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
-
-TObjectLock::~TObjectLock() {
-  flock(FStation->ObjLockFd, LOCK_UN);
-  FStation->ObjMutex.unlock();
 }
 
 std::string EscapeName(std::string_view name) {
@@ -236,6 +210,12 @@ void UnlinkIfSame(const std::string& path, int fd) {
   struct stat a{}, b{};
   if (fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)
     unlink(path.c_str());
+}
+
+bool RemoveIfUnheld(const std::string& path, int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  UnlinkIfSame(path, fd);
+  return true;
 }
 
 }  // namespace win::detail

@@ -52,11 +52,12 @@ protected:
   void Pump() {
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   }
-  // A handler that records each call, marks texts holding "x" wrong and refuses "no".
+  // A handler that records each editor's call, marks texts holding "x" wrong and refuses
+  // "no". Painting judges every row it paints too, with AllowEdit False: not recorded here.
   void Judge() {
     Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
         [this](TObject* Sender, TField* Field, String Text, bool& AllowEdit, bool& Error) {
-          Calls.push_back({Sender, Field, Text, AllowEdit, Error});
+          if (AllowEdit) Calls.push_back({Sender, Field, Text, AllowEdit, Error});
           Error = Text.find('x') != String::npos;
           AllowEdit = Text.find("no") == String::npos;
         }));
@@ -340,6 +341,35 @@ TEST_F(Feedback, DoubleClicksThroughTheMessageLoop) {
   EXPECT_EQ(Notices[0].Event, rscrightmouse);
   EXPECT_EQ(Notices[1].Event, RSCDblClick);
   EXPECT_EQ(Notices[1].X, Screen.X);
+}
+
+// A notification handler that raises, on a real press: the application's exception handling
+// reports it and the message loop goes on.
+TEST_F(Feedback, RaisingNotificationHandlerReachesTheApplication) {
+  int Calls = 0;
+  Insp()->SetOnItemNotify(TOnItemNotify::FromFunction(
+      [&](TObject*, TField*, TRowscopeItemEvent, Integer, Integer) {
+        ++Calls;
+        throw Exception("notice refused");
+      }));
+  String Seen;
+  Application->SetOnException(TExceptionEvent::FromFunction(
+      [&](TObject*, Exception* E) { Seen = E->Message(); }));
+  auto* Image = Bind<TCustomControl>(3);
+  Image->SetOnMouseDown(TMouseEvent(Row(3), &TBaseInspectorControl::DBMouseDown));
+  Image->SetBounds(60, 40, 80, 50);
+  Image->Show();
+  ShowForm();
+  const TPoint At = F->Form->ScreenToClient(Insp()->ClientToScreen(TPoint(70, 50)));
+  for (int i = 0; i < 2; ++i) {
+    win::InjectMouse(F->Form->Handle(), WM_RBUTTONDOWN, At.X, At.Y);
+    win::InjectMouse(F->Form->Handle(), WM_RBUTTONUP, At.X, At.Y);
+    Pump();
+    Sleep(600);  // no double click
+  }
+  Application->SetOnException(TExceptionEvent());
+  EXPECT_EQ(Calls, 2);
+  EXPECT_EQ(Seen, "notice refused");
 }
 
 }  // namespace

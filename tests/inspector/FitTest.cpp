@@ -30,6 +30,15 @@ const FitCase Cases[] = {
     // An empty picture has no aspect: the whole inner cell.
     {"no width", {0, 0, 100, 60}, 0, 10, {0, 1, 100, 59}},
     {"no height", {5, 5, 100, 60}, 10, 0, {5, 6, 100, 59}},
+    // Products beyond 32 bits: the width fit of a tall thin picture in a very wide cell
+    // makes a height of 3276800000, and the cell's own width exceeds 32 bits.
+    {"extreme aspect in a wide cell", {0, 0, 100000, 62}, 1, 32768, {50000, 1, 50000, 61}},
+    {"huge picture in a wide cell", {0, 0, 70000, 62}, 32768, 32768, {34970, 1, 35030, 61}},
+    {"huge picture in a huge square cell", {0, 0, 70000, 70002}, 32768, 32768, {0, 1, 70000, 70001}},
+    {"cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 32768, 1,
+     {-983040, 1, 983040, 61}},
+    {"thin picture in a cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 1, 32768,
+     {0, 1, 0, 61}},
 };
 
 TEST(PictureFit, Table) {

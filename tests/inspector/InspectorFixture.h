@@ -21,6 +21,7 @@ struct TXelRowscopeTestAccess {
   static TList* ViewerList(const TXelRowscope* R) { return R->FViewerList; }
   static TList* EditorList(const TXelRowscope* R) { return R->FEditorList; }
   static TWinControl*& ActiveEditor(TXelRowscope* R) { return R->FActiveEditor; }
+  static TRect& ValueRect(TXelRowscope* R) { return R->FValueRect; }
   static TFont* LabelFont(const TXelRowscope* R) { return R->FLabelFont; }
   static TFont* ReadonlyFont(const TXelRowscope* R) { return R->FReadonlyFont; }
   static TFont* HighlightFont(const TXelRowscope* R) { return R->FHighlightFont; }

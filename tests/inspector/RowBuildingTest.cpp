@@ -240,6 +240,17 @@ TEST_F(RowBuilding, HiddenAndInvisibleFields) {
             (std::vector<std::string>{"_ONE", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"}));
 }
 
+// Only a name that begins with two underscores hides: "__" itself does, "_" never.
+TEST_F(RowBuilding, UnderscoreNames) {
+  WriteTable(Dir.Path(), {"under", {{"_", 'C', 4}, {"__", 'C', 4}, {"___X", 'C', 4}, {"A__", 'C', 4}}, {}});
+  TInspectorForm G(Dir.Path(), "under.dbf");
+  G.Table->Open();
+  std::vector<std::string> Names;
+  for (int i = 0; i < G.Inspector->Items()->Count(); ++i)
+    Names.push_back(static_cast<TField*>(G.Inspector->Items()->Objects(i))->FieldName());
+  EXPECT_EQ(Names, (std::vector<std::string>{"_", "A__"}));
+}
+
 TEST_F(RowBuilding, HiddenFieldsWithoutActiveDatasetLeaveTheListEmpty) {
   Insp()->setshowhiddenfields(true);
   EXPECT_TRUE(Insp()->Showhiddenfields());
@@ -275,6 +286,26 @@ TEST_F(RowBuilding, KindsAndHeightsByDataType) {
                        {"PHOTO", TPictureInspectorControl::StaticClass(), 60},
                        {"DATA", TBaseInspectorControl::StaticClass(), 22},
                        {"AGE", TBaseInspectorControl::StaticClass(), 22}});
+}
+
+// Only the exact memo and graphic types choose their kinds: every other blob type is plain.
+TEST_F(RowBuilding, OtherBlobTypesArePlain) {
+  F->Table->Open();
+  auto* Data = As<TBlobField>(F->Table->FieldByName("DATA"));
+  auto* Notes = As<TBlobField>(F->Table->FieldByName("NOTES"));
+  for (TFieldType T : {ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftBlob}) {
+    SCOPED_TRACE(static_cast<int>(T));
+    Data->SetBlobType(T);
+    Notes->SetBlobType(T);
+    F->Table->Refresh();
+    ExpectKinds(Insp(), {{"DATA", TBaseInspectorControl::StaticClass(), 22},
+                         {"NOTES", TBaseInspectorControl::StaticClass(), 22}});
+  }
+  Notes->SetBlobType(ftMemo);
+  Data->SetBlobType(ftGraphic);
+  F->Table->Refresh();
+  ExpectKinds(Insp(), {{"NOTES", TMemoInspectorControl::StaticClass(), 60},
+                       {"DATA", TPictureInspectorControl::StaticClass(), 60}});
 }
 
 // A handler that returns none but sets a height: memo and graphic rows keep 60.

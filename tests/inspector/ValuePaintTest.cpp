@@ -8,10 +8,10 @@ namespace {
 // The canvas's background: a colour that neither text, check box nor picture uses.
 constexpr vcl::Pixel Back = 0x336699;
 
-std::string RedBitmap(int W, int H) {
+std::string RedBitmap(int W, int H, vcl::Pixel Colour = 0xFF0000) {
   TBitmap B;
   B.SetSize(W, H);
-  B.Image().Fill(RECT{0, 0, W, H}, 0xFF0000);
+  B.Image().Fill(RECT{0, 0, W, H}, Colour);
   const auto Bytes = B.SaveToBytes();
   return std::string(Bytes.begin(), Bytes.end());
 }
@@ -81,6 +81,15 @@ TEST_F(ValuePaint, PlainTextStartsTwoPixelsInAndIsNotClipped) {
   EXPECT_GT(Ink(*Long).Right, Cell.Right);
 }
 
+// The plain kind shows the display text: a blob's is its type name, never its bytes.
+TEST_F(ValuePaint, PlainKindShowsTheDisplayText) {
+  ASSERT_EQ(Access::Presenter(F->Inspector, 4)->ClassType(), TBaseInspectorControl::StaticClass());
+  const TRect Cell(30, 20, 230, 42);
+  auto Ref = Canvas();
+  Ref->Canvas()->TextOut(32, 22, "(BLOB)");
+  EXPECT_TRUE(Paint(4, Cell)->Image() == Ref->Image());
+}
+
 TEST_F(ValuePaint, MemoWrapsAtWordsAndIsClippedToTheCell) {
   const TRect Cell(10, 10, 80, 40);
   auto B = Paint(1, Cell);
@@ -129,6 +138,25 @@ TEST_F(ValuePaint, PictureIsFittedAndStandsAtTheCellsLeftEdge) {
   EXPECT_EQ(Access::Picture(P)->Width(), 100);
   EXPECT_EQ(P->GetDrawRect(TRect(0, 0, 200, 100)), TRect(2, 1, 198, 99));
   EXPECT_EQ(P->GetDrawRect(TRect(0, 0, 150, 60)), TRect(17, 1, 133, 59));
+}
+
+// A changed or cleared picture shows at the next paint: nothing of the old one is kept, and
+// no rebuild is needed for it.
+TEST_F(ValuePaint, PictureIsDecodedAtEveryPaint) {
+  TBaseInspectorControl* Row = Access::Presenter(F->Inspector, 3);
+  auto* Photo = As<TBlobField>(F->Table->FieldByName("PHOTO"));
+  const TRect Cell(0, 0, 200, 100);
+  EXPECT_EQ(Paint(3, Cell)->Image().At(100, 50), 0xFF0000u);
+  F->Table->Edit();
+  Photo->SetValue(RedBitmap(50, 50, 0x00FF00));
+  ASSERT_EQ(Access::Presenter(F->Inspector, 3), Row);
+  auto Green = Paint(3, Cell);
+  EXPECT_EQ(Green->Image().At(50, 50), 0x00FF00u);
+  EXPECT_EQ(Ink(*Green), TRect(0, 1, 98, 99));
+  Photo->Clear();
+  ASSERT_EQ(Access::Presenter(F->Inspector, 3), Row);
+  EXPECT_TRUE(Ink(*Paint(3, Cell)).IsEmpty());
+  F->Table->Cancel();
 }
 
 // A picture row on a field that is no blob, an empty blob, or a blob that holds no bitmap:

@@ -35,7 +35,7 @@ TEST(Packages, LoadRegistersOnThePaletteAndUnloadTakesItAway) {
   ASSERT_EQ(info->UnitCount, 1);
   EXPECT_STREQ(info->Units[0].Name, "PackageWidgets");
   ASSERT_EQ(info->RequiresCount, 1);
-  EXPECT_STREQ(info->Requires[0], "platform_vcl");
+  EXPECT_STREQ(info->Requires[0], "vcl50");
 
   std::vector<TComponentClass> samples = GetPaletteClasses("samples");
   ASSERT_EQ(samples.size(), 1u);

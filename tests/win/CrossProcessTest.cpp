@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "TestSupport.h"
@@ -46,17 +47,38 @@ TEST(CrossProcess, RegisteredNumbersAgreeBetweenProcesses) {
   EXPECT_EQ(std::stoul(f[2]), RegisterWindowMessageA("anothername"));
   EXPECT_NE(f[0], f[1]);
   EXPECT_NE(f[1], f[2]);
+  // Processes registering the same new strings at the same moment still agree.
+  std::vector<std::string> args{"register"};
+  for (int i = 0; i < 40; ++i) args.push_back("WinTestRace" + std::to_string(i));
+  std::vector<std::unique_ptr<TChild>> racers;
+  for (int i = 0; i < 4; ++i) racers.push_back(std::make_unique<TChild>(args));
+  std::string first = racers[0]->ReadLine();
+  EXPECT_EQ(Split(first).size(), 40u);
+  for (std::size_t i = 1; i < racers.size(); ++i) EXPECT_EQ(racers[i]->ReadLine(), first);
+  EXPECT_EQ(std::to_string(RegisterWindowMessageA("WINTESTRACE39")), Split(first).back());
 }
 
 TEST(CrossProcess, PostedMessagesArriveInOrderUpToTheQueueLimit) {
   // Far more than a socket would hold, posted while the receiver does not retrieve: the
-  // queue takes 10000, as the system does, and refuses the rest with 1816.
+  // queue takes 10000, as the system does, and refuses the rest with 1816. What earlier
+  // tests of this process left queued would count against that limit.
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+  }
   HWND w = TRecorder::Create();
   TChild poster({"poster", std::to_string(w), "10050"});
   EXPECT_EQ(poster.ReadLine(20000), "posted 50");
-  Pump(10000, [] { return TRecorder::Log().size() >= 10000 + 4; });
+  // Only this window's entries count: earlier tests of this process leave theirs in the log.
   std::vector<WPARAM> got;
-  for (const auto& e : TRecorder::Of(w, kOrder)) got.push_back(e.WParam);
+  std::size_t seen = TRecorder::Log().size();
+  auto collect = [&] {
+    for (const auto& log = TRecorder::Log(); seen < log.size(); ++seen)
+      if (log[seen].Hwnd == w && log[seen].Msg == kOrder) got.push_back(log[seen].WParam);
+    return got.size() >= 10000;
+  };
+  Pump(10000, collect);
+  Pump(100);  // nothing beyond the limit may follow
+  collect();
   ASSERT_EQ(got.size(), 10000u);
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], i);
   DestroyWindow(w);

@@ -3,7 +3,10 @@
 // until killed or told to stop on standard input.
 #include "win/Windows.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -200,6 +203,38 @@ int main(int argc, char** argv) {
     }
   }
   if (cmd == "open") return OpenReport(argv[2], argv[3]);  // open <mapping|event> <name>
+  if (cmd == "race") {  // race <name> <slot> <rounds>: make or open, then check the name still gives it
+    int slot = std::atoi(argv[3]), rounds = std::atoi(argv[4]), wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+      HANDLE a = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, argv[2]);
+      auto* pa = a ? static_cast<volatile int*>(MapViewOfFile(a, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+      HANDLE b = OpenFileMappingA(FILE_MAP_WRITE, FALSE, argv[2]);
+      auto* pb = b ? static_cast<volatile int*>(MapViewOfFile(b, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+      if (pa && pb) pa[slot] = i + 1;
+      if (!pa || !pb || pb[slot] != i + 1) ++wrong;
+      if (pa) UnmapViewOfFile(const_cast<int*>(pa));
+      if (pb) UnmapViewOfFile(const_cast<int*>(pb));
+      CloseHandle(b);
+      CloseHandle(a);
+    }
+    Say("wrong %d", wrong);
+    return 0;
+  }
+  if (cmd == "hog") {  // hog: exclusive locks on every station file it can open, held until stopped
+    std::string dir = std::getenv("WINSTATION_DIR");
+    int held = 0;
+    for (const char* sub : {"", "/w", "/t", "/q", "/o"}) {
+      DIR* d = opendir((dir + sub).c_str());
+      while (dirent* e = d ? readdir(d) : nullptr) {
+        int fd = open((dir + sub + "/" + e->d_name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ++held;  // kept open: the lock stays
+      }
+      if (d) closedir(d);
+    }
+    Say("holding %d", held);
+    ReadCommand();
+    return 0;
+  }
   if (cmd == "secure") {  // secure <user>: objects admitting <user>, and objects that do not
     HANDLE ma = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Madmitted");
     HANDLE ea = CreateEventA(nullptr, FALSE, TRUE, "Eadmitted");

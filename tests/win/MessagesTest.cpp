@@ -162,6 +162,44 @@ TEST(Waits, MsgWaitReturnsForEventMessageAndTimeOut) {
   DestroyWindow(w);
 }
 
+TEST(Waits, InputAWaitReportedIsNoLongerNew) {
+  // A loop that waits without retrieving must sleep, not spin, until more input comes.
+  HWND w = TRecorder::Create();
+  MSG m;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+  }
+  PostMessageA(w, WM_USER, 1, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0);
+  std::clock_t cpu = std::clock();
+  DWORD t0 = GetTickCount();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_GE(GetTickCount() - t0, 95u);
+  EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.05);
+
+  // WaitMessage sleeps the same way, and what it reported no longer ends a wait either.
+  std::thread poster([w] {
+    Sleep(50);
+    PostMessageA(w, WM_USER, 2, 0);
+  });
+  t0 = GetTickCount();
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_GE(GetTickCount() - t0, 40u);
+  poster.join();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT), WAIT_TIMEOUT);
+
+  // Only the kinds a wait asked for are marked: posted input stays new for a later wait.
+  PostMessageA(w, WM_USER, 3, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_KEY), WAIT_TIMEOUT);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_POSTMESSAGE), WAIT_OBJECT_0);
+
+  // Nothing was lost on the way: all three wait in order.
+  for (WPARAM i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(PeekMessageA(&m, w, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(m.wParam, i);
+  }
+  DestroyWindow(w);
+}
+
 namespace {
 
 // A thread with its own window and message loop; answers WM_USER + 10 with wParam + 1.

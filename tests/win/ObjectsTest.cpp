@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "TestSupport.h"
 
@@ -173,6 +174,17 @@ TEST(Lifetime, ObjectLivesWhileAnyProcessHoldsItAlsoAfterACrash) {
     o.Wait();  // the opener answers before it closes its own handle
     EXPECT_FALSE(HasObjectFile("Mhanded"));
   }
+}
+
+TEST(Lifetime, RacingMakersOpenersAndClosersAgreeOnOneObject) {
+  // Processes making, opening and closing one name as fast as they can: whoever holds the
+  // object and opens the name again must get that same object, never one a closer had
+  // already removed, nor a second one made beside it.
+  std::vector<std::unique_ptr<TChild>> racers;
+  for (int i = 0; i < 4; ++i)
+    racers.push_back(std::make_unique<TChild>(std::vector<std::string>{"race", "Mrace", std::to_string(i), "10000"}));
+  for (auto& r : racers) EXPECT_EQ(r->ReadLine(60000), "wrong 0");
+  EXPECT_FALSE(HasObjectFile("Mrace"));
 }
 
 TEST(Lifetime, TheSweepLeavesHalfMadeFilesOfLiveMakersAlone) {

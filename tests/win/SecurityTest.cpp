@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "TestSupport.h"
 
@@ -94,37 +95,50 @@ struct TAccount {
   }
 };
 
+// A station shared on purpose between our account and a throw-away one, with copies of the
+// helper the other account can run.
+class SharedStation : public testing::Test {
+ protected:
+  std::optional<TAccount> Acct;
+  std::filesystem::path Root;
+  TChild::TOptions Ours;    // a helper of our account in the shared station
+  TChild::TOptions Theirs;  // one of the other account
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to create a throw-away account";
+    Acct.emplace();
+    if (!Acct->Made) GTEST_SKIP() << "useradd is not available";
+    char tmpl[] = "/tmp/winshared-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Root = tmpl;
+    chmod(Root.c_str(), 0755);
+    fs::path station = Root / "station";
+    fs::create_directory(station);
+    chmod(station.c_str(), 01777);
+    fs::copy_file(HelperPath(), Root / "helper");
+    fs::copy_file(WIN_LIBRARY, Root / fs::path(WIN_LIBRARY).filename());
+    chmod((Root / "helper").c_str(), 0755);
+    chmod((Root / fs::path(WIN_LIBRARY).filename()).c_str(), 0755);
+    Ours.Env["WINSTATION_DIR"] = station.string();
+    Theirs = Ours;
+    Theirs.Program = (Root / "helper").string();
+    Theirs.Env["LD_LIBRARY_PATH"] = Root.string();
+    Theirs.SwitchUser = true;
+    Theirs.Uid = Acct->Uid;
+    Theirs.Gid = Acct->Gid;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!Root.empty()) std::filesystem::remove_all(Root, ec);
+  }
+};
+
 }  // namespace
 
-TEST(Security, SecondAccountIsAdmittedOnlyWhereTheListNamesIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to create a throw-away account";
-  TAccount acct;
-  if (!acct.Made) GTEST_SKIP() << "useradd is not available";
-  // A station shared on purpose, and copies of the helper the other account can run.
-  namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/winshared-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  fs::path root = tmpl;
-  chmod(root.c_str(), 0755);
-  fs::path station = root / "station";
-  fs::create_directory(station);
-  chmod(station.c_str(), 01777);
-  fs::copy_file(HelperPath(), root / "helper");
-  fs::copy_file(WIN_LIBRARY, root / fs::path(WIN_LIBRARY).filename());
-  chmod((root / "helper").c_str(), 0755);
-  chmod((root / fs::path(WIN_LIBRARY).filename()).c_str(), 0755);
-
-  TChild::TOptions opt;
-  opt.Env["WINSTATION_DIR"] = station.string();
-  TChild creator({"secure", acct.Name}, opt);
+TEST_F(SharedStation, SecondAccountIsAdmittedOnlyWhereTheListNamesIt) {
+  TChild creator({"secure", Acct->Name}, Ours);
   ASSERT_EQ(creator.ReadLine(), "ready 1 0");
-
-  TChild::TOptions as = opt;
-  as.Program = (root / "helper").string();
-  as.Env["LD_LIBRARY_PATH"] = root.string();
-  as.SwitchUser = true;
-  as.Uid = acct.Uid;
-  as.Gid = acct.Gid;
   struct {
     const char* Kind;
     const char* Name;
@@ -136,11 +150,38 @@ TEST(Security, SecondAccountIsAdmittedOnlyWhereTheListNamesIt) {
       {"event", "Eprivate", "0 5"},
   };
   for (const auto& c : cases) {
-    TChild other({"open", c.Kind, c.Name}, as);
+    TChild other({"open", c.Kind, c.Name}, Theirs);
     EXPECT_EQ(other.ReadLine(), c.Expect) << c.Name;
   }
   creator.WriteLine("close");
   creator.Wait();
-  std::error_code ec;
-  fs::remove_all(root, ec);
+}
+
+TEST_F(SharedStation, AnotherAccountHoldingEveryLockItCanTakeStallsNobody) {
+  // The other account locks, exclusively, every file of the station it can open. Making,
+  // opening and closing named objects and registering messages must still go on at once.
+  TChild first({"mapping", "Mbefore"}, Ours);
+  ASSERT_EQ(first.ReadLine(), "ready 1 0");
+  TChild hog({"hog"}, Theirs);
+  ASSERT_EQ(hog.ReadLine().rfind("holding ", 0), 0u);
+  struct {
+    std::vector<std::string> Args;
+    const char* Expect;
+  } cases[] = {
+      {{"mapping", "Mafter"}, "ready 1 0"},
+      {{"event", "Eafter"}, "ready 1 0"},
+      {{"mapping", "Mbefore"}, "ready 1 183"},
+  };
+  for (const auto& c : cases) {
+    TChild ours(c.Args, Ours);
+    EXPECT_EQ(ours.ReadLine(), c.Expect) << c.Args[1];
+    ours.WriteLine("close");
+    EXPECT_EQ(ours.ReadLine(), "closed") << c.Args[1];
+  }
+  TChild reg({"register", "WinTestNotStalled"}, Ours);
+  EXPECT_NE(reg.ReadLine(), "");
+  first.WriteLine("close");
+  EXPECT_EQ(first.ReadLine(), "closed");
+  TChild gone({"open", "mapping", "Mbefore"}, Ours);
+  EXPECT_EQ(gone.ReadLine(), "0 2 -1");  // the last close removed it all the same
 }

@@ -38,5 +38,5 @@ const TVersionResource Version({1, 0, 0, 0}, {1, 0, 0, 0},
 
 }  // namespace
 
-static const char* const Requires[] = {"platform_vcl"};
+static const char* const Requires[] = {"vcl50"};
 DEFINE_PACKAGE_REQUIRES(Units, Requires, "TEST WIDGETS", pfRunDesign)
