@@ -140,8 +140,12 @@ void TffShMemProtocol::PumpMessages() {
   // Without a notify window a peek for window 0 would take every message of the thread.
   if (FNotifyWnd != 0 && PeekMessageA(&Msg, FNotifyWnd, 0, 0, PM_NOREMOVE)) {
     while (PeekMessageA(&Msg, FNotifyWnd, 0, 0, PM_REMOVE)) DispatchMessageA(&Msg);
-  } else {
-    MsgWaitForMultipleObjects(static_cast<DWORD>(FWaitHandleCount), FWaitHandles, FALSE, 1, QS_ALLINPUT);
+  } else if (MsgWaitForMultipleObjects(static_cast<DWORD>(FWaitHandleCount), FWaitHandles, FALSE, 1, QS_ALLINPUT) !=
+             WAIT_TIMEOUT) {
+    // The partner acted or input came: the caller looks again at once. A second wait for
+    // input would sleep its full millisecond, since an event carries no message and input
+    // that this wait reported is no longer new.
+    WakePump();
   }
   TffBaseCommsProtocol::PumpMessages();
   if (FPumpDepth == 1 && FAcceptFailure) std::rethrow_exception(std::exchange(FAcceptFailure, nullptr));

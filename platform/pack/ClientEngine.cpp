@@ -122,7 +122,6 @@ void TffClientCommsEngine::ConnectionDropped(TffConnID ConnID) {
 }
 
 void TffClientCommsEngine::Wake() {
-  // A message to its own thread ends the pump's wait for input at once, so that the
-  // request returns without sitting out the pump's last millisecond.
-  if (HWND Wnd = FProtocol->NotifyWnd()) PostMessageA(Wnd, WM_NULL, 0, 0);
+  // The request returns without sitting out the pump's last millisecond.
+  FProtocol->WakePump();
 }

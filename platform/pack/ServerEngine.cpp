@@ -34,7 +34,14 @@ TffServerCommsEngine::~TffServerCommsEngine() {
   FProtocol.reset();
 }
 
-void TffServerCommsEngine::ProcessMessages() { FProtocol->PumpMessages(); }
+void TffServerCommsEngine::ProcessMessages() {
+  FProtocol->PumpMessages();
+  while (!FPending.empty()) {
+    TPending Message = std::move(FPending.front());
+    FPending.pop_front();
+    Answer(Message);
+  }
+}
 
 void TffServerCommsEngine::PacketReceived(TffConnID ConnID, void* Data, int Len) {
   auto It = FClients.find(ConnID);
@@ -50,38 +57,43 @@ void TffServerCommsEngine::PacketReceived(TffConnID ConnID, void* Data, int Len)
     case TffMessageJoiner::TResult::Complete: break;
   }
   const TffPartHeader Header = Client.Joiner.Header();
-  std::vector<std::uint8_t> Message = Client.Joiner.Take();
-  if (Header.Kind == ffmkLogin) {
-    Client.LoggedIn = true;
-    Reply(ConnID, Header, 0, ffWords(ffEngineVersion, FKeepAliveInterval));
-  } else if (Header.Kind == ffmkRequest) {
-    if (!Client.LoggedIn) {
-      std::string_view Text = FF_GENERAL_STRINGS[ffErrNotLoggedIn];
-      Reply(ConnID, Header, ffErrNotLoggedIn, {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()});
-      return;
-    }
-    // Client may be gone once the handler or the reply's sends have pumped messages.
-    Answer(ConnID, Header, std::move(Message));
-  } else {
+  if (Header.Kind != ffmkLogin && Header.Kind != ffmkRequest) {
     Client.Fault = "sent a message of unknown kind " + std::to_string(Header.Kind);
     FProtocol->DropConnection(ConnID);
+    return;
   }
+  FPending.push_back(TPending{ConnID, Header, Client.Joiner.Take()});
+  // The pump returns without waiting for more input, and the answer goes out at once.
+  FProtocol->WakePump();
 }
 
-void TffServerCommsEngine::Answer(TffConnID ConnID, const TffPartHeader& Request, std::vector<std::uint8_t> Data) {
+void TffServerCommsEngine::Answer(TPending& Message) {
+  auto It = FClients.find(Message.ConnID);
+  if (It == FClients.end()) return;  // it left meanwhile
+  if (Message.Header.Kind == ffmkLogin) {
+    It->second.LoggedIn = true;
+    Reply(Message.ConnID, Message.Header, 0, ffWords(ffEngineVersion, FKeepAliveInterval));
+    return;
+  }
+  if (!It->second.LoggedIn) {
+    std::string_view Text = FF_GENERAL_STRINGS[ffErrNotLoggedIn];
+    Reply(Message.ConnID, Message.Header, ffErrNotLoggedIn, {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()});
+    return;
+  }
   std::vector<std::uint8_t> Result;
   std::string Error;
   try {
-    Result = OnRequest ? OnRequest(ConnID, Data) : std::vector<std::uint8_t>{};
+    Result = OnRequest ? OnRequest(Message.ConnID, Message.Data) : std::vector<std::uint8_t>{};
   } catch (const std::exception& E) {
     Error = E.what();
   }
   if (!Error.empty() || Result.size() > ffMaxMessageSize) {
     if (Error.empty()) Error = FF_GENERAL_STRINGS[ffErrRequestFailed];
-    Reply(ConnID, Request, ffErrRequestFailed, {reinterpret_cast<const std::uint8_t*>(Error.data()), Error.size()});
+    Reply(Message.ConnID, Message.Header, ffErrRequestFailed,
+          {reinterpret_cast<const std::uint8_t*>(Error.data()), Error.size()});
     return;
   }
-  Reply(ConnID, Request, 0, Result);
+  Reply(Message.ConnID, Message.Header, 0, Result);
 }
 
 void TffServerCommsEngine::Reply(TffConnID ConnID, const TffPartHeader& Request, std::uint32_t Status,

@@ -7,6 +7,7 @@
 #include "pack/ProtocolType.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,9 +30,9 @@ public:
   TffServerCommsEngine(const TffServerCommsEngine&) = delete;
   TffServerCommsEngine& operator=(const TffServerCommsEngine&) = delete;
 
-  // One turn of the transport's message pump. An exception of the transport (a client
-  // that could not be accepted, a partner that stopped responding) leaves it; the
-  // engine stays usable.
+  // One turn of the transport's message pump, then the answers to the messages that
+  // came in. An exception of the transport (a client that could not be accepted, a
+  // partner that stopped responding) leaves it; the engine stays usable.
   void ProcessMessages();
   int ClientCount() const { return static_cast<int>(FClients.size()); }
   TffBaseCommsProtocol& Protocol() const { return *FProtocol; }
@@ -46,13 +47,22 @@ private:
     bool LoggedIn = false;
     std::string Fault;  // set just before the engine drops a faulty client
   };
+  // A message complete, waiting for its answer.
+  struct TPending {
+    TffConnID ConnID;
+    TffPartHeader Header;
+    std::vector<std::uint8_t> Data;
+  };
   void PacketReceived(TffConnID ConnID, void* Data, int Len);
-  void Answer(TffConnID ConnID, const TffPartHeader& Request, std::vector<std::uint8_t> Data);
+  void Answer(TPending& Message);
   void Reply(TffConnID ConnID, const TffPartHeader& Request, std::uint32_t Status, std::span<const std::uint8_t> Data);
 
   std::unique_ptr<TffBaseCommsProtocol> FProtocol;
   DWORD FKeepAliveInterval;
   std::map<TffConnID, TClient> FClients;
+  // Answered after the pump, once the transport has emptied the request's slot, so that
+  // the client's next request finds its slot free.
+  std::deque<TPending> FPending;
   // A reply's send may wait and meanwhile answer other clients' requests: each level of
   // that nesting lays out its parts in a buffer of its own.
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> FBuffers;

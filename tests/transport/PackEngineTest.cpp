@@ -13,8 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -26,12 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<std::uint8_t> Bytes(const std::string& S) { return {S.begin(), S.end()}; }
 
-testing::AssertionResult Said(TServerProcess& Server, const std::string& Pattern, int TimeoutMs = 20000) {
-  std::string Line = Server.Line(TimeoutMs);
-  if (std::regex_match(Line, std::regex(Pattern))) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the server said \"" << Line << "\", not /" << Pattern << "/";
-}
-
 // A program run under the account Uid (and its group of the same number).
 TPartnerStart AsAccount(uid_t Uid, std::vector<std::string> Env) {
   TPartnerStart S;
@@ -40,6 +34,17 @@ TPartnerStart AsAccount(uid_t Uid, std::vector<std::string> Env) {
   S.Gid = Uid;
   S.Env = std::move(Env);
   return S;
+}
+
+// The server tells of a client's end before it closes the client's objects: they vanish
+// a moment later.
+testing::AssertionResult NoObjectsLeft() {
+  auto End = Clock::now() + std::chrono::seconds(10);
+  while (!StationObjects().empty()) {
+    if (Clock::now() >= End) return testing::AssertionFailure() << StationObjects().front() << " is left";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return testing::AssertionSuccess();
 }
 
 void DispatchAll() {
@@ -98,7 +103,7 @@ TEST_F(PackEngineTest, FiftyClientsOfAThousandRequestsEachGetEveryReply) {
   }
   EXPECT_EQ(Connected, Clients);
   EXPECT_TRUE(Last.ends_with("(0 connected)")) << Last;
-  EXPECT_TRUE(StationObjects().empty()) << StationObjects().front();
+  EXPECT_TRUE(NoObjectsLeft());
 }
 
 TEST_F(PackEngineTest, RequestsOfEverySizeComeBackWhole) {
@@ -156,10 +161,9 @@ TEST_F(PackEngineTest, AClientSendingFaultyPartsIsDroppedAndTheServerGoesOn) {
     TffConnID ID = 0;
     Raw.CallServer("", ID);
     ASSERT_NE(ID, 0u);
-    EXPECT_TRUE(Said(Server, "client [0-9]+ connected \\(1 connected\\)"));
+    EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
     for (const auto& P : C.Packets) Raw.SendPacket(ID, P.data(), static_cast<int>(P.size()));
-    EXPECT_TRUE(Said(Server, "client [0-9]+ dropped: it sent " + std::regex_replace(C.Why, std::regex("[()]"), "\\$&") +
-                                 " \\(0 connected\\)"));
+    EXPECT_TRUE(ServerSays(Server, "client # dropped: it sent " + std::string(C.Why) + " (0 connected)"));
     // The server's goodbye ends this side too.
     EXPECT_TRUE(PumpUntil(Raw, [&] { return !Dropped.empty() && Dropped.back() == ID; }));
     EXPECT_EQ(Raw.WaitHandleCount(), 0);
@@ -176,13 +180,13 @@ TEST_F(PackEngineTest, AClientKilledOutrightIsDroppedAtTheNextKeepAliveTick) {
   std::vector<std::unique_ptr<TPartner>> Keep;
   TPartner* Client = StartClient(Keep, {});
   EXPECT_EQ(Client->Ask("hello"), "hello");
-  EXPECT_TRUE(Said(Server, "client [0-9]+ connected \\(1 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
   EXPECT_FALSE(StationObjects().empty());
   auto Start = Clock::now();
   Client->Kill();
-  EXPECT_TRUE(Said(Server, "client [0-9]+ left \\(0 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # left (0 connected)"));
   EXPECT_LT(Clock::now() - Start, std::chrono::milliseconds(7000));
-  EXPECT_TRUE(StationObjects().empty()) << StationObjects().front();
+  EXPECT_TRUE(NoObjectsLeft());
 }
 
 TEST_F(PackEngineTest, AServerKilledDuringARequestEndsItWithAnError) {
@@ -213,7 +217,7 @@ TEST_F(PackEngineTest, AFailedAcceptAnswersTheClientAndTheServerGoesOn) {
   const UINT Connect = RegisterWindowMessageA(ShMemConnectMsgName);
   ASSERT_NE(SendMessageTimeoutA(Server.Wnd, Connect, 0, Caller.Wnd(), SMTO_BLOCK, 5000, &Answer), 0);
   EXPECT_EQ(Answer, 0u);
-  EXPECT_TRUE(Said(Server, "packserver: Shared Memory Create Failed"));
+  EXPECT_TRUE(ServerSays(Server, "packserver: Shared Memory Create Failed"));
   auto End = Clock::now() + std::chrono::seconds(10);
   while (Caller.GoneFrom.empty() && Clock::now() < End) DispatchAll();
   EXPECT_EQ(Caller.GoneFrom, std::vector<HWND>{Server.Wnd});
@@ -225,7 +229,7 @@ TEST_F(PackEngineTest, AFailedAcceptAnswersTheClientAndTheServerGoesOn) {
 TEST_F(PackEngineTest, ASecondConnectRequestFromAServedWindowMakesNoSecondConnection) {
   TffClientCommsEngine Client(TffShMemProtocol::ClassRef());
   Client.Connect();
-  EXPECT_TRUE(Said(Server, "client [0-9]+ connected \\(1 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
   DWORD_PTR Answer = 0;
   const UINT Connect = RegisterWindowMessageA(ShMemConnectMsgName);
   ASSERT_NE(SendMessageTimeoutA(Server.Wnd, Connect, 0, Client.Protocol().NotifyWnd(), SMTO_BLOCK, 5000, &Answer), 0);
@@ -233,7 +237,7 @@ TEST_F(PackEngineTest, ASecondConnectRequestFromAServedWindowMakesNoSecondConnec
   EXPECT_EQ(Client.Request(Bytes("once")), Bytes("once"));
   Client.Disconnect();
   // The next line is the end of the one connection, with none left.
-  EXPECT_TRUE(Said(Server, "client [0-9]+ left \\(0 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # left (0 connected)"));
 }
 
 TEST_F(PackEngineTest, ConnectingAgainAndAgainLeavesNothingBehind) {
@@ -270,7 +274,7 @@ TEST_F(PackEngineTest, ABlockCutShortOrChangedEndsTheConnectionOrLeavesItWorking
     SCOPED_TRACE(C.What);
     TffClientCommsEngine Client(TffShMemProtocol::ClassRef());
     Client.Connect();
-    ASSERT_TRUE(Said(Server, "client [0-9]+ connected \\(1 connected\\)"));
+    ASSERT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
     ASSERT_EQ(Client.Request(Bytes("before")), Bytes("before"));
     // What any writer of the station file can do to it.
     const std::string File = TestStationDir() + "/o/" + ShMemObjectName('M', Client.Protocol().NotifyWnd());
@@ -287,7 +291,7 @@ TEST_F(PackEngineTest, ABlockCutShortOrChangedEndsTheConnectionOrLeavesItWorking
       }
       EXPECT_FALSE(Client.Connected());
     }
-    EXPECT_TRUE(Said(Server, "client [0-9]+ left \\(0 connected\\)"));
+    EXPECT_TRUE(ServerSays(Server, "client # left (0 connected)"));
   }
   TffClientCommsEngine Client(TffShMemProtocol::ClassRef());
   Client.Connect();
@@ -325,12 +329,12 @@ TEST(PackAccounts, AServerOfAnotherAccountServesOnlyClientsThatAdmitIt) {
       if (C.Served) {
         EXPECT_EQ(Client->ReadLine(), "hello");
         EXPECT_EQ(Client->Wait(), 0) << Client->Errors();
-        EXPECT_TRUE(Said(Server, "client [0-9]+ connected \\(1 connected\\)"));
-        EXPECT_TRUE(Said(Server, "client [0-9]+ left \\(0 connected\\)"));
+        EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
+        EXPECT_TRUE(ServerSays(Server, "client # left (0 connected)"));
       } else {
         EXPECT_EQ(Client->Wait(), 1);
         EXPECT_EQ(Client->Errors(), "packclient: no server found: Cannot locate or connect to network server.\n");
-        EXPECT_TRUE(Said(Server, "packserver: Shared Memory Create Failed"));
+        EXPECT_TRUE(ServerSays(Server, "packserver: Shared Memory Create Failed"));
       }
     }
   }

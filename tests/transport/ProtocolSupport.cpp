@@ -72,6 +72,30 @@ TPartner* StartClient(std::vector<std::unique_ptr<TPartner>>& Keep, const std::v
   return Keep.back().get();
 }
 
+namespace {
+
+bool Matches(std::string_view Line, std::string_view Pattern) {
+  std::size_t L = 0;
+  for (char P : Pattern) {
+    if (P != '#') {
+      if (L >= Line.size() || Line[L++] != P) return false;
+      continue;
+    }
+    std::size_t Start = L;
+    while (L < Line.size() && Line[L] >= '0' && Line[L] <= '9') ++L;
+    if (L == Start) return false;
+  }
+  return L == Line.size();
+}
+
+} // namespace
+
+testing::AssertionResult ServerSays(TServerProcess& Server, std::string_view Pattern, int TimeoutMs) {
+  std::string Line = Server.Line(TimeoutMs);
+  if (Matches(Line, Pattern)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the server said \"" << Line << "\", not \"" << Pattern << "\"";
+}
+
 TWatchWindow::TWatchWindow() {
   WNDCLASSA Existing;
   if (!GetClassInfoA(0, WatchClass, &Existing)) {

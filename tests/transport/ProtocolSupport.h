@@ -5,6 +5,8 @@
 #include "Partner.h"
 #include "transport/FFLLProtShMem.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct TServerProcess {
     return Process->ReadLine(Pump, TimeoutMs);
   }
 };
+// The server's next line reads as Pattern, in which '#' stands for a number (connection
+// identifiers are each side's own).
+testing::AssertionResult ServerSays(TServerProcess& Server, std::string_view Pattern, int TimeoutMs = 20000);
+
 TServerProcess StartServer(const std::vector<std::string>& Args = {}, const TPartnerStart& Options = {});
 TPartner* StartClient(std::vector<std::unique_ptr<TPartner>>& Keep, const std::vector<std::string>& Args,
                       const TPartnerStart& Options = {});

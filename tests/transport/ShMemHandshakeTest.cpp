@@ -9,19 +9,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <regex>
 #include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The server's next line matches the pattern (connection identifiers are each side's own).
-testing::AssertionResult ServerSaid(TServerProcess& Server, const char* Pattern) {
-  std::string Line = Server.Line();
-  if (std::regex_match(Line, std::regex(Pattern))) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the server said \"" << Line << "\"";
-}
 
 // Every message of this thread, for windows that no protocol pumps.
 void DispatchAll() {
@@ -53,10 +45,10 @@ TEST_F(ShMemHandshakeTest, DiscoveryFindsTheServerAndConnects) {
   EXPECT_EQ(Client.ConnectionCount(), 1);
   EXPECT_EQ(Client.WaitHandleCount(), 1);
   // The server accepted within the connect request.
-  EXPECT_TRUE(ServerSaid(Server, "client [0-9]+ connected \\(1 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
   Client.DropConnection(ID);
   EXPECT_EQ(Client.WaitHandleCount(), 0);
-  EXPECT_TRUE(ServerSaid(Server, "client [0-9]+ left \\(0 connected\\)"));
+  EXPECT_TRUE(ServerSays(Server, "client # left (0 connected)"));
 }
 
 TEST_F(ShMemHandshakeTest, ACachedServerIsAskedFirstWithoutABroadcast) {
@@ -114,7 +106,7 @@ TEST_F(ShMemHandshakeTest, OfTwoServersTheFirstReplyWinsAndOnlyItIsAsked) {
   EXPECT_EQ(Client.FoundServerWnd(), Early.Wnd);
   EXPECT_EQ(LastServerWnd, Early.Wnd);
   Late.Process->Signal(SIGCONT);
-  EXPECT_TRUE(ServerSaid(Early, "client [0-9]+ connected \\(1 connected\\)"));
+  EXPECT_TRUE(ServerSays(Early, "client # connected (1 connected)"));
   // Its late reply changes nothing, and it never hears a connect request.
   PumpUntil(Client, [] { return false; }, 300);
   EXPECT_EQ(Client.FoundServerWnd(), Early.Wnd);
