@@ -19,19 +19,22 @@ function(ri_add_bench name)
 endfunction()
 
 # ri_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
-# With clang the target is a libFuzzer binary; with any compiler a replay driver runs the
-# seed corpus as a CTest case, so the targets stay compiled and their seeds keep passing.
+# In the fuzz build (RI_FUZZ, clang) the target is a libFuzzer binary, and the libraries it
+# links are instrumented like its own files; in every build a replay driver runs the seed
+# corpus as a CTest case, so the targets stay compiled and their seeds keep passing.
 function(ri_add_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   if(F_CORPUS)
     add_test(NAME fuzz.${name} COMMAND ${name}_replay ${F_CORPUS})
   endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(RI_FUZZ)
     add_executable(${name} ${F_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${F_LIBS} -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endif()
 endfunction()
 include(GoogleTest)

@@ -1,5 +1,6 @@
-// The row kinds: construction, value painting per kind and the picture fit. The editor
-// slots (CreateControlClass, AssignPropertys, DoSendmessage, Active) are the activation's.
+// The row kinds: construction, value painting per kind and the picture fit. Opening a
+// kind's editor (Active, CreateControlClass, AssignPropertys, DoSendmessage) is in
+// Activation.cpp.
 #include "inspector/RowKinds.h"
 
 DEFINE_CLASS(TBaseInspectorControl) {}
@@ -68,31 +69,3 @@ void TPictureInspectorControl::DoDrawValue(TCanvas* Canvas, const TRect& Rect) {
 TRect TPictureInspectorControl::GetDrawRect(const TRect& Rect) const {
   return FitPictureRect(Rect, FPicture->Width(), FPicture->Height());
 }
-
-// ---- editor slots -----------------------------------------------------------------------
-// Their bodies come with editor activation; until then no kind has an editor, so no row
-// opens one.
-
-void TBaseInspectorControl::Active(const TRect& Rect, const TPoint& P, bool Show) {
-  (void)Rect;
-  (void)P;
-  if (!Show && FControl) {
-    FControl->Hide();
-    FControl = nullptr;
-  }
-}
-
-void TBaseInspectorControl::DoSendmessage(Integer LParam) {
-  if (FControl) PostMessageA(FControl->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, LParam);
-}
-void TPictureInspectorControl::DoSendmessage(Integer LParam) { (void)LParam; }
-
-void TBaseInspectorControl::CreateControlClass() {}
-void TMemoInspectorControl::CreateControlClass() {}
-void TBoolInspectorControl::CreateControlClass() {}
-void TPictureInspectorControl::CreateControlClass() {}
-
-void TBaseInspectorControl::AssignPropertys(const TRect& Rect) { (void)Rect; }
-void TMemoInspectorControl::AssignPropertys(const TRect& Rect) { (void)Rect; }
-void TBoolInspectorControl::AssignPropertys(const TRect& Rect) { (void)Rect; }
-void TPictureInspectorControl::AssignPropertys(const TRect& Rect) { (void)Rect; }

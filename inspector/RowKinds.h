@@ -37,6 +37,17 @@ protected:
   friend class TXelRowscope;
   friend struct TXelRowscopeTestAccess;
 
+  // The row's read-only state now: its field's or the inspector's.
+  bool RowReadOnly() const;
+  // CreateControlClass for editor class E: FControl := the E editor the inspector already
+  // has, or else a new one owned by this row, given its fixed properties by SetFixed and
+  // added to the inspector's editor list.
+  template <class E, class F>
+  void CreateSharedEditor(F SetFixed);
+  // AssignPropertys's common steps: field, place, read-only state and colour.
+  template <class E>
+  void Bind(E* Editor, const TRect& Place);
+
   TWinControl* FControl = nullptr;
   TField* FField = nullptr;
   TXelRowscope* FInspector = nullptr;

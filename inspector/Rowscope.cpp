@@ -1,6 +1,7 @@
 // TXelRowscope's spine: the published part, construction, loading and destruction, the
 // setters, the data link and the freeing of the shared in-place editors. Row building is in
-// RowBuilding.cpp, row painting in Painting.cpp, editing feedback in Feedback.cpp.
+// RowBuilding.cpp, row painting in Painting.cpp, editing feedback in Feedback.cpp, editor
+// activation in Activation.cpp, mouse and keyboard in Input.cpp.
 #include "inspector/Attributes.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
@@ -227,6 +228,9 @@ void TXelRowscope::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CN_MEASUREITEM:
       Crack<TWMMeasureItem>(Message, [this](TWMMeasureItem& M) { CNMeasureItem(M); });
+      return;
+    case CN_KEYDOWN:
+      Crack<TWMKey>(Message, [this](TWMKey& M) { cnkeydown(M); });
       return;
     default:
       inherited::Dispatch(Message);

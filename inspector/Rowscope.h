@@ -95,6 +95,10 @@ public:
   void ClearEditlist();
   // Position in FEditorList of the first editor of AClass or a class derived from it; -1.
   Integer findcontrolClass(TClass AClass) const;
+  // Opens the in-place editor of row Index (the current row) over FValueRect and replays
+  // the press at P into it; P = (0, 0) replays nothing. FActiveEditor tells afterwards
+  // whether an editor opened.
+  void ActivateEditor(Integer Index, const TPoint& P);
 
 protected:
   void Loaded() override;
@@ -102,6 +106,12 @@ protected:
   void CreateParams(TCreateParams& Params) override;
   void Dispatch(TMessage& Message) override;
   void DblClick() override;
+  // Separator drag, editor opening by press and by key, Tab between rows.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void cnkeydown(TWMKey& Message);
 
   TDataSource* GetDataSource() const;
   bool GetReadOnly() const;

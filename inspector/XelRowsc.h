@@ -3,6 +3,7 @@
 // links the unit creates the control from form resources without any registration.
 #pragma once
 #include "inspector/Attributes.h"
+#include "inspector/InplaceEditors.h"
 #include "inspector/RowKinds.h"
 #include "inspector/Rowscope.h"
 

@@ -4,7 +4,6 @@
 // the 32 x 32 main icon as a 16-colour ICO.
 //
 //   drawresources <glyph.bmp> <icon.ico>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -15,10 +14,7 @@ namespace {
 
 using vcl::Pixel;
 
-// The classic 16 colours, in their usual order.
-constexpr std::array<Pixel, 16> Palette16 = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
-    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+const std::vector<Pixel> Palette16 = vcl::FixedPalette(4);  // the classic 16 colours
 constexpr Pixel Black = 0x000000, Navy = 0x000080, Gray = 0x808080, Silver = 0xC0C0C0,
                 White = 0xFFFFFF;
 

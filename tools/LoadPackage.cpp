@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vcl/BmpCodec.h"
@@ -62,14 +63,14 @@ struct TLoadedModule {
   }
 };
 
-void Show(const String& File, const std::filesystem::path& Dir) {
-  TLoadedModule pkg{LoadPackage(File)};
-  const TPackageInfoTable* info = GetPackageInfo(pkg.Module);
+// Everything the tool shows and writes of the loaded package.
+void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path& Dir) {
+  const TPackageInfoTable* info = GetPackageInfo(Module);
   std::printf("Package:      %s\n", File.c_str());
-  std::printf("Description:  %s\n", GetPackageDescription(pkg.Module).c_str());
+  std::printf("Description:  %s\n", GetPackageDescription(Module).c_str());
   std::printf("Usable:       %s\n", FlagsText(info->Flags).c_str());
   TModuleVersionInfo version;
-  if (GetModuleVersionInfo(pkg.Module, version)) {
+  if (GetModuleVersionInfo(Module, version)) {
     std::printf("Version:      file %s, product %s, language %04X, code page %u\n",
                 Dotted(version.FileVersion).c_str(), Dotted(version.ProductVersion).c_str(),
                 version.Language, version.CodePage);
@@ -80,7 +81,7 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   }
   std::vector<std::uint8_t> icon;
   std::printf("Main icon:    %s\n",
-              FindResourceData(pkg.Module, rtIcon, "MAINICON", icon) ? IconText(icon).c_str() : "none");
+              FindResourceData(Module, rtIcon, "MAINICON", icon) ? IconText(icon).c_str() : "none");
   std::printf("Requires:    ");
   for (int i = 0; i < info->RequiresCount; ++i) {
     const HMODULE m = FindRuntimePackage(info->Requires[i]);
@@ -93,25 +94,29 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   std::filesystem::create_directories(Dir);
   std::unique_ptr<TForm> form(new TForm(nullptr));
   form->SetName("Form1");
+  form->SetDesigning(true);  // what the form's components are made in, as in a designer
   for (const String& page : GetPalettePages()) {
     for (TComponentClass cls : GetPaletteClasses(page)) {
-      if (FindClassHInstance(cls) != pkg.Module) continue;
+      if (FindClassHInstance(cls) != Module) continue;
       std::printf("Palette:      %s: %s", page.c_str(), cls->ClassName().c_str());
       std::vector<std::uint8_t> glyph;
       if (GetComponentGlyph(cls, glyph)) {
         const vcl::BmpImage image = vcl::DecodeBmp(glyph);
         const std::filesystem::path png = Dir / (UpperCase(cls->ClassName()) + ".png");
         vcl::WritePng(image.pixels, png.string());
-        std::printf(", glyph %d x %d, %d colours, %s", image.pixels.Width(), image.pixels.Height(),
-                    image.bitCount <= 8 ? 1 << image.bitCount : 0, png.string().c_str());
+        const String colours = image.bitCount <= 8 ? std::to_string(1 << image.bitCount) + " colours"
+                                                   : std::to_string(image.bitCount) + "-bit colour";
+        std::printf(", glyph %d x %d, %s, %s", image.pixels.Width(), image.pixels.Height(),
+                    colours.c_str(), png.string().c_str());
       } else {
         std::printf(", no glyph");
       }
       std::printf("\n");
       // As a designer does: through the class reference, named after the class.
       TComponent* made = cls.Create(form.get());
-      made->SetName(cls->ClassName().substr(1) + "1");
-      if (auto* control = dynamic_cast<TControl*>(made)) control->SetParent(form.get());
+      const String& name = cls->ClassName();
+      made->SetName((name.size() > 1 && (name[0] == 'T' || name[0] == 't') ? name.substr(1) : name) + "1");
+      if (Is<TControl>(made)) As<TControl>(made)->SetParent(form.get());
     }
   }
   const std::filesystem::path dfm = Dir / "Form1.dfm";
@@ -121,6 +126,21 @@ void Show(const String& File, const std::filesystem::path& Dir) {
   if (!out) throw EWriteError("Cannot write " + dfm.string());
   std::printf("Form:         %s\n", dfm.string().c_str());
   form.reset();  // its components' code goes with the package
+}
+
+void Show(const String& File, const std::filesystem::path& Dir) {
+  TLoadedModule pkg{LoadPackage(File)};
+  // What the package's own code raises is raised again as the tool's before the package goes:
+  // the exception object's code may live in the package.
+  std::optional<String> raised;
+  try {
+    ShowPackage(pkg.Module, File, Dir);
+  } catch (const Exception& e) {
+    raised = e.Message();
+  } catch (const std::exception& e) {
+    raised = e.what();
+  }
+  if (raised) throw Exception(*raised);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Writes the sample database DBDEMOS: "animals.dbf" with a picture of every animal, drawn
-// here, and two tables that between them hold every kind of field the engine knows.
+// here, and three tables that between them hold every kind of field the engine knows;
+// "sightings.dbf" alone carries each kind of row the demonstration program shows: a
+// graphic, a binary field, a memo, a logical field, a string field named BMP and number
+// fields with and without values.
 //   makedbdemos <directory>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -204,6 +208,19 @@ std::string Station(Rgb roof) {
   return r.Bmp();
 }
 
+// A sketch of footprints in pencil on paper: Pads pads in a fan above a heel, Prints times
+// along a trail.
+std::string Footprints(int Pads, int Prints) {
+  Raster r(64, 40, {245, 240, 225});
+  const Rgb pencil{70, 70, 80};
+  for (int p = 0; p < Prints; ++p) {
+    const double x = 10 + p * 44.0 / std::max(1, Prints - 1), y = (p % 2) ? 14 : 27;
+    r.Ellipse(x, y + 4, 4, 3.5, pencil);  // heel
+    for (int i = 0; i < Pads; ++i) r.Ellipse(x - 4.5 + i * 9.0 / std::max(1, Pads - 1), y - 3 + (i % 2 ? -1 : 1), 1.6, 1.6, pencil);
+  }
+  return r.Bmp();
+}
+
 // ---- the tables ------------------------------------------------------------------------
 
 using dbf::Date;
@@ -286,6 +303,24 @@ void Recipes(const std::filesystem::path& dir) {
   WriteTable(dir / "recipes.dbf", fields, rows);
 }
 
+void Sightings(const std::filesystem::path& dir) {
+  std::vector<NewField> fields = {{"ANIMAL", 'C', 16},   {"SEEN", 'D'},  {"PLACE", 'C', 24}, {"COUNT", 'N', 4},
+                                   {"CONFIRMED", 'L'},    {"NOTES", 'M'}, {"PHOTO", 'G'},     {"SKETCH", 'B'},
+                                   {"BMP", 'C', 12}};
+  std::vector<std::vector<Value>> rows = {
+      {S("Red Fox"), D(2024, 3, 14), S("Beech Wood, north edge"), I(2), B(true),
+       S("Two adults crossing the ride at dusk.\r\nOne carried prey towards the old earth."), Value(Fox()),
+       Value(Footprints(4, 3)), S("fox.bmp")},
+      {S("Barn Owl"), D(2024, 3, 20), S("Old Mill barn"), I(1), B(true),
+       S("Quartering the meadow at first light, then back to the barn."), Value(Owl()), kNone, S("owl.bmp")},
+      {S("Hedgehog"), D(2024, 4, 2), S("Allotments"), kNone, kNone,
+       S("Heard, not seen: snuffling under the compost bins."), kNone, Value(Footprints(5, 4)), kNone},
+      {S("Frog"), D(2024, 4, 11), S("Village pond"), I(35), B(false), S("Spawn counted; adults estimated."),
+       Value(Frog()), kNone, S("frog.bmp")},
+  };
+  WriteTable(dir / "sightings.dbf", fields, rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,6 +334,7 @@ int main(int argc, char** argv) {
     Animals(dir);
     Stations(dir);
     Recipes(dir);
+    Sightings(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "makedbdemos: %s\n", e.what());
     return 1;

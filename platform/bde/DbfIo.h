@@ -2,16 +2,17 @@
 // that either complete or throw, syncing and a whole-file advisory lock.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace dbf {
 
 class FileHandle {
  public:
+  friend class NewFile;
   FileHandle() = default;
   // Opens an existing file; throws Error(name, ...) when it is missing or unreadable.
   FileHandle(const std::string& path, bool writable, const std::string& name);
-  static FileHandle CreateNew(const std::string& path, const std::string& name);
   FileHandle(FileHandle&& o) noexcept : FFd(o.FFd), FName(std::move(o.FName)) { o.FFd = -1; }
   FileHandle& operator=(FileHandle&& o) noexcept;
   FileHandle(const FileHandle&) = delete;
@@ -23,6 +24,7 @@ class FileHandle {
   // Reads up to len bytes at offset; returns how many were there.
   size_t ReadAt(uint64_t offset, void* buf, size_t len) const;
   void WriteAt(uint64_t offset, const void* buf, size_t len);
+  void Truncate(uint64_t size);
   void Sync();
   void Lock();
   void Unlock();
@@ -30,6 +32,32 @@ class FileHandle {
  private:
   int FFd = -1;
   std::string FName;
+};
+
+// A file built where nobody sees it and given its name only once it is complete, so that a
+// process killed while building it leaves nothing behind: an unnamed file in the target's
+// directory where the file system has them, else a hidden temporary name that is removed
+// unless the file was published.
+class NewFile {
+ public:
+  // name: the file the errors name (the one being created).
+  NewFile(const std::filesystem::path& target, const std::string& name);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  FileHandle& File() { return FFile; }
+  // Syncs the file and gives it the target's name. Error "file already exists" when the
+  // target exists, unless `replace` allows taking its place. The directory is synced too,
+  // so the name is on disk when Publish returns.
+  void Publish(bool replace = false);
+
+ private:
+  std::filesystem::path FTarget;
+  std::string FName;
+  std::filesystem::path FTempPath;  // empty for an unnamed file
+  FileHandle FFile;
+  bool FPublished = false;
 };
 
 // Holds the exclusive lock of a file for one write sequence.

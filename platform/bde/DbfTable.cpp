@@ -65,6 +65,7 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& path, bool writa
   t->FWritable = writable;
   t->FFile = FileHandle(t->FName, writable, t->FName);
   t->ReadHeader(true);
+  if (writable) t->TakeBackUncounted();
   bool needsMemo = std::any_of(t->FFields.begin(), t->FFields.end(), [](const FieldDef& f) { return f.InMemoFile(); });
   if (needsMemo) {
     std::filesystem::path memo = path;
@@ -162,6 +163,12 @@ void Table::ReadHeader(bool initial) {
   } else if (headerLength != FHeaderLength || recordLength != FRecordLength || version != FVersion) {
     Damaged("header changed while the table was open");
   }
+  if (count > kMaxRecords) {
+    std::string fault = "the header counts " + std::to_string(count) + " records, more than a table can hold (" +
+                        std::to_string(kMaxRecords) + ")";
+    if (initial) throw Error(FName, fault);
+    Damaged(fault);
+  }
   uint64_t need = uint64_t(FHeaderLength) + uint64_t(count) * FRecordLength;
   if (size < need) {
     uint64_t held = (size - FHeaderLength) / FRecordLength;
@@ -171,6 +178,29 @@ void Table::ReadHeader(bool initial) {
     Damaged(fault);
   }
   FCount = count;
+}
+
+// A writer killed after writing records but before counting them in the header leaves
+// them before the end marker, where readers that go by the marker count them. This puts
+// the file back to what its header says, under the lock, so no live writer is mid-way.
+// It takes only what our Append can have left: a tail of whole or cut records, each with a
+// blank deletion flag, perhaps followed by the end marker. Any other tail stays as it is.
+void Table::TakeBackUncounted() {
+  FileLock lock(FFile);
+  ReadHeader(false);
+  uint64_t end = uint64_t(FHeaderLength) + uint64_t(FCount) * FRecordLength;
+  uint64_t size = FFile.Size();
+  if (size <= end + 1) return;  // nothing past the records but perhaps the end marker
+  for (uint64_t at = end; at < size; at += FRecordLength) {
+    uint8_t flag = 0;
+    FFile.ReadAt(at, &flag, 1);
+    if (flag != (size - at == 1 ? 0x1A : ' ')) return;
+  }
+  const uint8_t marker = 0x1A;
+  FFile.WriteAt(end, &marker, 1);  // readers stop here from now on
+  FFile.Sync();
+  FFile.Truncate(end + 1);
+  FFile.Sync();
 }
 
 int Table::FieldIndex(std::string_view name) const {
@@ -428,11 +458,19 @@ void Table::Create(const std::filesystem::path& path, const std::vector<NewField
   std::filesystem::path memoPath = path;
   memoPath.replace_extension(".dbt");
   if (std::filesystem::exists(path)) throw Error(name, "file already exists");
-  // The memo file comes first, so a table with memo fields never lacks its memo file.
-  if (memo) MemoFile::Create(memoPath.string(), path.stem().string());
-  FileHandle f = FileHandle::CreateNew(name, name);
-  f.WriteAt(0, header.data(), header.size());
-  f.Sync();
+  // Both files are built unseen and then named, the memo file first, so a table with memo
+  // fields never lacks its memo file and a killed Create leaves nothing or a whole table.
+  // Between the two names it can leave an empty memo file without its table: a later
+  // Create takes that one's place, never a memo file that holds anything.
+  std::optional<NewFile> memoFile;
+  if (memo) {
+    memoFile.emplace(memoPath, memoPath.string());
+    MemoFile::WriteEmpty(memoFile->File(), path.stem().string());
+  }
+  NewFile table(path, name);
+  table.File().WriteAt(0, header.data(), header.size());
+  if (memoFile) memoFile->Publish(MemoFile::IsEmpty(memoPath.string()));
+  table.Publish();
 }
 
 void Table::CheckWritable() {
@@ -481,7 +519,7 @@ void Table::AppendMany(std::vector<Record>& rs) {
   if (rs.empty()) return;
   FileLock lock(FFile);
   ReadHeader(false);
-  if (uint64_t(FCount) + rs.size() > 0xFFFFFFFFull) throw ValueError(FName, "table is full");
+  if (uint64_t(FCount) + rs.size() > kMaxRecords) throw ValueError(FName, "table is full");
   bool memos = std::any_of(rs.begin(), rs.end(), [](const Record& r) { return !r.Memos.empty(); });
   if (memos) {
     if (!FMemo.IsOpen()) throw Error(FName, "table has no memo file");

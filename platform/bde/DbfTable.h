@@ -4,8 +4,9 @@
 // Safety of writes: every write sequence runs under the table file's exclusive lock, memo
 // data goes into fresh blocks first, then the record, and the header's record count moves
 // last, each step synced before the next. A process killed at any moment therefore loses at
-// most the record it was writing; the header always counts complete records only. A table
-// found damaged, when opened or later while reading it, is never written again.
+// most the record it was writing; the header always counts complete records only, and the
+// next open for writing takes such a record back out of the file. A table found damaged,
+// when opened or later while reading it, is never written again.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,9 @@ bool IsValidDate(int year, int month, int day);
 
 class Table {
  public:
+  // Record numbers are int where the engine hands them on; a header counting more is refused.
+  static constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
+
   // A record being built or changed: the record's bytes and the memo data still to be
   // written (nullopt: make the memo blank).
   struct Record {
@@ -67,8 +71,9 @@ class Table {
   };
 
   static std::unique_ptr<Table> Open(const std::filesystem::path& path, bool writable);
-  // Creates an empty table (and its memo file when a field needs one); fails when either
-  // file exists already.
+  // Creates an empty table (and its memo file when a field needs one), all or nothing: a
+  // process killed meanwhile leaves no file or a whole table. Fails ("file already exists")
+  // when the table exists, or a memo file other than an empty one stands in the memo's place.
   static void Create(const std::filesystem::path& path, const std::vector<NewField>& fields,
                      uint8_t languageDriver = CodePage::DefaultDriver);
 
@@ -103,6 +108,7 @@ class Table {
  private:
   Table() = default;
   void ReadHeader(bool initial);
+  void TakeBackUncounted();
   void CheckWritable();
   void WriteMemos(Record& r);
   void WriteHeaderCount(uint32_t count);

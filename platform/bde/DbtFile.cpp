@@ -19,8 +19,7 @@ MemoFile::MemoFile(const std::string& path, bool writable, bool dBase4)
   ReadHeader();
 }
 
-void MemoFile::Create(const std::string& path, const std::string& tableStem) {
-  FileHandle f = FileHandle::CreateNew(path, path);
+void MemoFile::WriteEmpty(FileHandle& f, const std::string& tableStem) {
   std::vector<uint8_t> header(DefaultBlockSize, 0);
   Put32(header.data(), 1);
   std::string stem = tableStem.substr(0, 8);
@@ -28,7 +27,17 @@ void MemoFile::Create(const std::string& path, const std::string& tableStem) {
   header[16] = 0;
   Put16(header.data() + 20, uint16_t(DefaultBlockSize));
   f.WriteAt(0, header.data(), header.size());
-  f.Sync();
+}
+
+bool MemoFile::IsEmpty(const std::string& path) {
+  try {
+    FileHandle f(path, false, path);
+    uint8_t h[24];
+    return f.Size() == DefaultBlockSize && f.ReadAt(0, h, sizeof h) == sizeof h && Get32(h) == 1 &&
+           Get16(h + 20) == DefaultBlockSize;
+  } catch (const Error&) {
+    return false;  // unreadable: not one to replace
+  }
 }
 
 void MemoFile::ReadHeader() {
@@ -79,9 +88,12 @@ std::string MemoFile::Read(uint32_t block) const {
 
 void MemoFile::Begin() {
   ReadHeader();
-  // Blocks past the header's pointer belong to nobody (a write that never committed);
-  // start there, but never inside the header block.
-  FNextFree = std::max<uint32_t>(FNextFree, 1);
+  // New data goes past the end of the file as well as past the header's pointer: a damaged
+  // or foreign header may point into blocks in use, and a block we write is then never
+  // one a record refers to. Blocks a killed write left past the pointer stay unused.
+  uint64_t end = (FFile.Size() + FBlockSize - 1) / FBlockSize;
+  if (end > 0xFFFFFFFFull) throw ValueError(FName, "memo file is full");
+  FNextFree = std::max<uint32_t>({FNextFree, uint32_t(end), 1});
   FDirty = false;
 }
 

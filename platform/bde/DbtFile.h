@@ -16,8 +16,10 @@ class MemoFile {
 
   MemoFile() = default;
   MemoFile(const std::string& path, bool writable, bool dBase4);
-  // Writes an empty memo file: only the header block.
-  static void Create(const std::string& path, const std::string& tableStem);
+  // Writes an empty memo file into f: only the header block.
+  static void WriteEmpty(FileHandle& f, const std::string& tableStem);
+  // Whether the file at path is a memo file as WriteEmpty leaves it, holding no memo.
+  static bool IsEmpty(const std::string& path);
 
   bool IsOpen() const { return FFile.IsOpen(); }
   const std::string& Name() const { return FName; }
@@ -26,7 +28,7 @@ class MemoFile {
   std::string Read(uint32_t block) const;
 
   // A write sequence: Begin re-reads the header (another process may have added blocks),
-  // Put writes data into fresh blocks past every block in use and returns the first one,
+  // Put writes data into fresh blocks past the end of the file and returns the first one,
   // Commit syncs the blocks and only then moves the header's next-free pointer past them.
   // A process killed before Commit leaves unused blocks behind, never a broken memo.
   void Begin();

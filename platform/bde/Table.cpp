@@ -139,9 +139,16 @@ void TTable::InternalClose() {
 
 void TTable::ScanRecords() {
   FRecords.clear();
-  FRecords.reserve(FFile->RecordCount());
-  for (std::uint32_t i = 0; i < FFile->RecordCount(); ++i)
-    if (!dbf::Table::IsDeleted(FFile->ReadRecord(i))) FRecords.push_back(i);
+  // The header's count is bounded by the file's size; the index may still not fit in memory.
+  try {
+    FRecords.reserve(FFile->RecordCount());
+    for (std::uint32_t i = 0; i < FFile->RecordCount(); ++i)
+      if (!dbf::Table::IsDeleted(FFile->ReadRecord(i))) FRecords.push_back(i);
+  } catch (const std::bad_alloc&) {
+    FRecords = {};
+    throw dbf::Error(FFileName, "not enough memory to open a table of " + std::to_string(FFile->RecordCount()) +
+                                    " records");
+  }
 }
 
 int TTable::InternalRecordCount() const { return static_cast<int>(FRecords.size()); }

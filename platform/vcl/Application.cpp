@@ -1,5 +1,7 @@
 // TApplication and TScreen: the message loop with the framework's key path, form creation
 // from form resources, exception reporting and the mouse cursor.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "vcl/Display.h"
@@ -11,25 +13,46 @@ TScreen* Screen = nullptr;
 
 namespace {
 
+// Frees the application, with the forms it owns, while it is whole and the screen still knows
+// them; then the screen. Safe to call twice.
+void EndGlobals() {
+  if (TApplication* a = Application) {
+    a->DestroyComponents();
+    Application = nullptr;
+    delete a;
+  }
+  TScreen* s = Screen;
+  Screen = nullptr;
+  delete s;
+}
+
 // The application and the screen exist while the framework is loaded, as the framework's
-// controls unit makes them when it initialises.
+// controls unit makes them when it initialises. A program whose main thread made windows has
+// them freed earlier, as that thread ends (see below); this is the end for the others.
 struct GlobalObjects {
   GlobalObjects() {
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
   }
-  ~GlobalObjects() {
-    TApplication* a = Application;
-    delete a;  // frees the forms it owns while the screen still knows them
-    Application = nullptr;
-    TScreen* s = Screen;
-    Screen = nullptr;
-    delete s;
-  }
+  ~GlobalObjects() { EndGlobals(); }
 };
 GlobalObjects TheGlobals;
 
+// A thread's own objects go before the process's: returning from main ends the main thread's
+// objects in the reverse order of their making, then the static ones. This one is made after
+// the thread's message queue (it is armed once a window exists), so it goes before it, and
+// before the display and everything else that forms use while they are freed.
+struct TThreadEnding {
+  ~TThreadEnding() { EndGlobals(); }
+};
+
 }  // namespace
+
+void EndApplicationWithThisThread() {
+  if (gettid() != getpid()) return;
+  static thread_local TThreadEnding ending;
+  (void)ending;
+}
 
 void HandleControlException(TObject* Sender) {
   if (Application)

@@ -141,7 +141,7 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) Fail("no pixels");
-  if (width > Surface::kMaxSide || height > Surface::kMaxSide || width * height > Surface::kMaxPixels)
+  if (width > Surface::kMaxSide || height > Surface::kMaxSide || width * height > kMaxBmpPixels)
     Fail("too large");
   switch (bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
@@ -167,15 +167,17 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
     }
   }
   const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+  // Rows are checked against the data before the surface is made, so a short file claiming
+  // a large picture costs nothing.
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bitCount + 31) / 32) * 4;
+  if (!rle && stride * static_cast<std::uint64_t>(h) > r.Size() - offBits) Fail("pixel data ends early");
   img.pixels = Surface(w, h, img.palette.empty() ? 0 : img.palette[0]);
 
-  if (compression == BI_RLE8 || compression == BI_RLE4) {
+  if (rle) {
     DecodeRle(r, offBits, bitCount, w, h, topDown, img.palette, img.pixels);
     return img;
   }
-
-  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bitCount + 31) / 32) * 4;
-  if (stride * static_cast<std::uint64_t>(h) > r.Size() - offBits) Fail("pixel data ends early");
   Channel cr, cg, cb;
   if (bitCount == 16) {
     if (compression == BI_BITFIELDS) cr = Channel(masks[0]), cg = Channel(masks[1]), cb = Channel(masks[2]);
@@ -224,8 +226,6 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
   return img;
 }
 
-namespace {
-
 std::vector<Pixel> FixedPalette(int bits) {
   std::vector<Pixel> p;
   if (bits == 1) return {0x000000, 0xFFFFFF};
@@ -239,6 +239,8 @@ std::vector<Pixel> FixedPalette(int bits) {
   for (int k = 0; p.size() < 256; ++k) p.push_back(Pixel((k * 255) / 39) * 0x010101u);
   return p;
 }
+
+namespace {
 
 unsigned Nearest(const std::vector<Pixel>& pal, Pixel c) {
   unsigned best = 0;

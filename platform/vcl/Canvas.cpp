@@ -77,10 +77,13 @@ void TCanvas::RequiredState(TCanvasStates ReqState) {
   FState = FState + needed;
 }
 
+// A font changed while the context holds it is selected again at once, text colour and all:
+// a caller that took the raw context before the change (and draws with DrawText on it) draws
+// in the font the canvas holds now, not in a stock font and the old colour.
 void TCanvas::FontChanged(TObject*) {
   if (FState.Contains(csFontValid)) {
     FState.Exclude(csFontValid);
-    SelectObject(FHandle, GetStockObject(SYSTEM_FONT));
+    RequiredState({csFontValid});
   }
 }
 

@@ -125,9 +125,34 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : FComponents)
-    if (SameText(c->FName, AName)) return c;
-  return nullptr;
+  auto it = FNames.find(UpperCase(AName));
+  return it == FNames.end() ? nullptr : it->second.First;
+}
+
+void TComponent::NameAdded(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  TNameEntry& e = FNames[UpperCase(AComponent->FName)];
+  if (++e.Count == 1) {
+    e.First = AComponent;
+  } else {
+    // A name held twice: the first holder in component order is the one found.
+    e.First = *std::find_if(FComponents.begin(), FComponents.end(),
+                            [&](TComponent* c) { return SameText(c->FName, AComponent->FName); });
+  }
+}
+
+void TComponent::NameRemoved(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  auto it = FNames.find(UpperCase(AComponent->FName));
+  if (it == FNames.end()) return;
+  TNameEntry& e = it->second;
+  if (--e.Count == 0) {
+    FNames.erase(it);
+  } else if (e.First == AComponent) {
+    e.First = *std::find_if(FComponents.begin(), FComponents.end(), [&](TComponent* c) {
+      return c != AComponent && SameText(c->FName, AComponent->FName);
+    });
+  }
 }
 
 void TComponent::SetName(const String& NewName) {
@@ -139,7 +164,9 @@ void TComponent::SetName(const String& NewName) {
   else
     ValidateRename(nullptr, FName, NewName);
   SetReference(false);
+  if (FOwner) FOwner->NameRemoved(this);
   FName = NewName;
+  if (FOwner) FOwner->NameAdded(this);
   SetReference(true);
 }
 
@@ -172,15 +199,26 @@ void TComponent::Insert(TComponent* AComponent) {
     throw;
   }
   AComponent->FOwner = this;
+  try {
+    NameAdded(AComponent);
+  } catch (...) {
+    FComponents.pop_back();
+    FMayHear.pop_back();
+    AComponent->FOwner = nullptr;
+    throw;
+  }
   MayHearAgain();  // an owner passes notifications on
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
-  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) {
-    FMayHear.erase(FMayHear.begin() + (it - FComponents.begin()));
-    FComponents.erase(it);
+  // From the end: an owner frees its components last to first.
+  auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (it != FComponents.rend()) {
+    NameRemoved(AComponent);
+    const auto at = FComponents.size() - 1 - static_cast<std::size_t>(it - FComponents.rbegin());
+    FMayHear.erase(FMayHear.begin() + static_cast<std::ptrdiff_t>(at));
+    FComponents.erase(FComponents.begin() + static_cast<std::ptrdiff_t>(at));
   }
 }
 

@@ -75,6 +75,7 @@
 #include <initializer_list>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/SysUtils.h"
@@ -466,6 +467,9 @@ private:
   friend void vcl_detail::ComponentClassChanges(TComponent* Instance);
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
+  // Keep FNames in step with the names of the owned components.
+  void NameAdded(TComponent* AComponent);
+  void NameRemoved(TComponent* AComponent);
 
   TComponent* FOwner = nullptr;
   String FName;
@@ -475,6 +479,14 @@ private:
   // Beside FComponents, entry for entry: 0 where that component was found unable to hear a
   // notification and nothing has changed that since (its class, links or components).
   std::vector<unsigned char> FMayHear;
+  // The owned components by name (upper case), so that names are found without a walk
+  // over all of them: the first holder in component order and how many hold the name
+  // (one, unless a ValidateRename lets a name be taken twice).
+  struct TNameEntry {
+    TComponent* First = nullptr;
+    int Count = 0;
+  };
+  std::unordered_map<String, TNameEntry> FNames;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
   // The typeid this component last had when its class was found not to declare

@@ -257,3 +257,7 @@ extern TScreen* Screen;
 
 // The guard of every dispatched message: reports the exception being handled.
 void HandleControlException(TObject* Sender);
+// Called by the framework once the program's thread has a window: the application (and the
+// forms it owns) then ends as that thread ends, while its message queue and the display are
+// still there. Only the program's main thread counts.
+void EndApplicationWithThisThread();

@@ -164,6 +164,30 @@ void DrawLine(HDC dc, long long x0, long long y0, long long x1, long long y1) {
   const bool styled = width == 1 && pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT;
   const Pixel bk = PixelFromColorRef(dc->state.bkColor & 0xFFFFFF);
   const long long amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
+  // A solid thin line along an axis is one clipped run of pixels: owner-drawn rows are
+  // mostly such lines, and stepping them pixel by pixel cost more than the row's text.
+  if (amin == 0 && width == 1 && !styled) {
+    Surface& s = *dc->surface;
+    const int rop = dc->state.rop2;
+    const long long start = xMajor ? x0 : y0, s1 = xMajor ? sx : sy;
+    const long long first = std::max<long long>(s1 > 0 ? start + lo : start - hi, xMajor ? clip.left : clip.top);
+    const long long last = std::min<long long>(s1 > 0 ? start + hi : start - lo, (xMajor ? clip.right : clip.bottom) - 1);
+    if (xMajor) {
+      if (y0 < clip.top || y0 >= clip.bottom) return;
+      Pixel* row = s.Row(static_cast<int>(y0));
+      if (rop == R2_COPYPEN && first <= last)
+        std::fill(row + first, row + last + 1, Rop2(rop, color, 0));
+      else
+        for (long long x = first; x <= last; ++x) row[x] = Rop2(rop, color, row[x]);
+    } else {
+      if (x0 < clip.left || x0 >= clip.right) return;
+      for (long long y = first; y <= last; ++y) {
+        Pixel* row = s.Row(static_cast<int>(y));
+        row[x0] = Rop2(rop, color, row[x0]);
+      }
+    }
+    return;
+  }
   for (long long i = lo; i <= hi; ++i) {
     // Minor offset rounded to nearest, halves toward the start.
     const long long m = static_cast<long long>((__int128{2} * i * amin + amaj - 1) / (__int128{2} * amaj));

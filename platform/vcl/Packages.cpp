@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "vcl/PackageFile.h"
 #include "vcl/RegistryInternal.h"
@@ -206,7 +207,7 @@ void UnloadPackage(HMODULE Module) {
   TLoadedPackage pkg = *it;
   list.erase(it);
   using TProc = void (*)();
-  String raised;  // only the text: the exception object's code may go with the package
+  std::optional<String> raised;  // only the text: the exception object's code may go with the package
   try {
     if (auto fin = reinterpret_cast<TProc>(dlsym(pkg.Handle, "Finalize"))) fin();
   } catch (...) {
@@ -214,8 +215,7 @@ void UnloadPackage(HMODULE Module) {
   }
   UnRegisterModuleClasses(Module);
   dlclose(pkg.Handle);
-  if (!raised.empty())
-    throw EPackageError("The finalisation of package " + pkg.Name + " raised: " + raised);
+  if (raised) throw EPackageError("The finalisation of package " + pkg.Name + " raised: " + *raised);
 }
 
 const TPackageInfoTable* GetPackageInfo(HMODULE Module) {

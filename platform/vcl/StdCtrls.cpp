@@ -429,6 +429,7 @@ void TComboBox::SetDroppedDown(bool Value) {
   FList->SetBounds(p.X, p.Y, Width(), rows * FList->RowHeight() + 2);
   if (FItemIndex >= FDropDownCount) FList->FTop = FItemIndex - FDropDownCount + 1;
   FList->PopupAt(p.X, p.Y);
+  Invalidate();  // the box paints differently while its list is open
 }
 
 void TComboBox::CloseUp() {
@@ -439,11 +440,13 @@ void TComboBox::CloseUp() {
   Invalidate();
 }
 
+// A pick from the list is a choice even of the entry shown already: OnChange fires for it,
+// as users re-pick an entry to have it taken again. Stepping with the arrow keys picks only
+// a different entry.
 void TComboBox::Pick(Integer Index) {
-  const bool changed = Index != FItemIndex;
   SetItemIndex(Index);
   if (FList) FList->CloseUp();
-  if (changed) Change();
+  Change();
   Click();
 }
 

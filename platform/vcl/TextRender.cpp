@@ -314,7 +314,9 @@ int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u3
 }  // namespace vcl
 
 // fontconfig leaks the patterns of <rejectfont> rules (Debian's 70-no-bitmaps.conf has one)
-// while it loads its configuration; that is no leak of ours, so leak checks skip it.
+// while it loads its configuration; and on an X display SDL's input-method support opens
+// libdbus, which keeps what it allocates until the process ends. Neither is a leak of ours, so
+// leak checks skip them.
 #if defined(__SANITIZE_ADDRESS__)
 #define VCL_LSAN_HOOK 1
 #elif defined(__has_feature)
@@ -324,6 +326,6 @@ int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u3
 #endif
 #ifdef VCL_LSAN_HOOK
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

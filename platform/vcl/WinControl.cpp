@@ -12,10 +12,11 @@
 
 namespace {
 
-// Windows of this process that belong to a control.
+// Windows of this process that belong to a control. Never destroyed: a control freed while
+// the program ends still unregisters here.
 std::map<HWND, TWinControl*>& HandleMap() {
-  static std::map<HWND, TWinControl*> m;
-  return m;
+  static auto* m = new std::map<HWND, TWinControl*>;
+  return *m;
 }
 
 // The control being created: its window procedure sees messages before CreateWindowEx
@@ -115,15 +116,15 @@ void TWinControl::CreateParams(TCreateParams& Params) {
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
-  static std::set<String> registered;
+  static auto* registered = new std::set<String>;  // lives as long as the process
   const String cls = Params.WinClassName + (Params.ClassStyle & CS_DBLCLKS ? "" : ".nodbl");
-  if (!registered.count(cls)) {
+  if (!registered->count(cls)) {
     WNDCLASSA wc;
     wc.style = Params.ClassStyle;
     wc.lpfnWndProc = &ControlWindowProc;
     wc.lpszClassName = cls.c_str();
     RegisterClassA(&wc);  // an existing class (another module) is fine too
-    registered.insert(cls);
+    registered->insert(cls);
   }
   TWinControl* saved = CreationControl;
   CreationControl = this;
@@ -134,6 +135,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   if (!h) throw EInvalidOperation("Error creating window for " + ClassName());
   FHandle = h;
   HandleMap()[h] = this;
+  EndApplicationWithThisThread();
 }
 
 void TWinControl::CreateWnd() {

@@ -5,6 +5,7 @@
 // Sections: state and start-up - windows and presenting - input - cursor.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,6 +20,7 @@ namespace {
 struct TShown {
   SDL_Window* Sdl = nullptr;
   TWinControl* Control = nullptr;
+  HWND Owner = 0;  // the top-level window that had the keyboard as this one opened
   bool Dirty = true;
 };
 
@@ -50,6 +52,31 @@ void QuitAtExit() {
   s.Quit = true;
 }
 
+// Starts the video driver the environment names (SDL_VIDEODRIVER), else one whose display the
+// environment announces. SDL's own probing would also try drivers that cannot be there, whose
+// libraries complain on standard error (Wayland's about XDG_RUNTIME_DIR) on every start.
+bool StartScreen(const char* Named) {
+  if (Named && *Named) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (const auto& [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
+// One line for a person who started a program without a screen to show it on.
+void SayThereIsNoScreen(const char* Named) {
+  const char* display = std::getenv("DISPLAY");
+  if (Named && *Named)
+    std::fprintf(stderr, "No display for video driver '%s': windows are not shown.\n", Named);
+  else if (display && *display)
+    std::fprintf(stderr, "Cannot open display '%s': windows are not shown.\n", display);
+  else
+    std::fprintf(stderr, "No display (DISPLAY is not set): windows are not shown.\n");
+}
+
 bool Start() {
   TState& s = S();
   if (s.Tried) return s.Ok && !s.Quit;
@@ -61,9 +88,12 @@ bool Start() {
   // the pixels shown are exactly the surface's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only video: probing audio makes noise and is not needed.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  const bool offscreenAsked = named && std::strcmp(named, "offscreen") == 0;
+  if (!StartScreen(named)) {
     // No screen: the offscreen driver still gives windows with surfaces.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!offscreenAsked) SayThereIsNoScreen(named);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
   s.Ok = true;
@@ -108,6 +138,24 @@ void Present(TShown& w) {
   w.Dirty = false;
 }
 
+// The top-level window whose keyboard a window that opens now borrows: the one with the focus.
+HWND KeyboardOwner(TWinControl* Window) {
+  TWinControl* c = FindControl(GetFocus());
+  while (c && c->Parent()) c = c->Parent();
+  return c && c != Window && c->HandleAllocated() ? c->Handle() : 0;
+}
+
+// A window that closes hands the keyboard back to its owner. Without a window manager SDL
+// gives the keyboard to every window it shows and the X server gives it to nobody when that
+// window goes, so keys would never reach the form again; with one, this asks it to activate
+// the owner, which it mostly has anyway.
+void GiveKeyboardBack(HWND Owner) {
+  auto it = S().Windows.find(Owner);
+  if (it == S().Windows.end()) return;
+  SDL_RaiseWindow(it->second.Sdl);
+  SDL_SetWindowInputFocus(it->second.Sdl);
+}
+
 }  // namespace
 
 bool Available() { return Start(); }
@@ -135,6 +183,7 @@ void WindowShown(TWinControl* Window) {
   TShown w;
   w.Sdl = sdl;
   w.Control = Window;
+  w.Owner = KeyboardOwner(Window);
   s.Windows[Window->Handle()] = w;
   s.BySdlId[SDL_GetWindowID(sdl)] = Window->Handle();
   SDL_ShowWindow(sdl);
@@ -146,9 +195,11 @@ void WindowHidden(TWinControl* Window) {
   if (!s.Ok || s.Quit) return;
   for (auto it = s.Windows.begin(); it != s.Windows.end(); ++it) {
     if (it->second.Control != Window) continue;
+    const HWND owner = it->second.Owner;
     s.BySdlId.erase(SDL_GetWindowID(it->second.Sdl));
     SDL_DestroyWindow(it->second.Sdl);
     s.Windows.erase(it);
+    GiveKeyboardBack(owner);
     return;
   }
 }

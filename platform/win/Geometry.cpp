@@ -209,8 +209,13 @@ HWND SetFocus(HWND h) {
   }
   HWND old = q->Focus;
   if (old == h) return old;
-  if (old && FindLocal(old)) CallProc(old, WM_KILLFOCUS, h, 0);
+  // The focus moves first: while the old window hears WM_KILLFOCUS it no longer has it, so
+  // what it draws then shows it unfocused. A handler that moved the focus elsewhere wins.
   q->Focus = h;
+  if (old && FindLocal(old)) {
+    CallProc(old, WM_KILLFOCUS, h, 0);
+    if (q->Focus != h) return old;
+  }
   if (h && FindLocal(h)) CallProc(h, WM_SETFOCUS, old, 0);
   return old;
 }

@@ -129,3 +129,31 @@ TEST(DbfDamageMissing, MissingTableNamesTheFile) {
     EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos);
   }
 }
+
+// A memo file whose next-free pointer lies below blocks in use (damaged, or written by
+// another program): new memos go past the end of the file, and every memo in use keeps
+// its data.
+TEST(DbfDamageMemoPointer, NewMemosNeverOverwriteMemosInUse) {
+  for (uint32_t nextFree : {1u, 2u, 3u}) {
+    SCOPED_TRACE(nextFree);
+    TTempDir dir;
+    auto dbfPath = dir / "t.dbf", dbtPath = dir / "t.dbt";
+    MakeTable(dbfPath);
+    std::string dbt = ReadBytes(dbtPath);
+    Patch(dbt, 0, std::string(1, char(nextFree)) + std::string(3, '\0'));
+    WriteBytes(dbtPath, dbt);
+    {
+      auto t = Table::Open(dbfPath, true);
+      auto r = t->NewRecord();
+      t->SetValue(r, 2, std::string(700, 'x'));  // two blocks: reaches past a memo in use
+      t->Append(r);
+      auto first = t->LoadRecord(0);
+      t->SetValue(first, 2, std::string("changed"));
+      t->Update(0, first);
+    }
+    auto t = Table::Open(dbfPath, false);
+    ASSERT_EQ(t->RecordCount(), 4u);
+    const std::string expected[] = {"changed", "note 1", "note 2", std::string(700, 'x')};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(t->GetValue(t->ReadRecord(i), 2, i), dbf::Value(expected[i])) << i;
+  }
+}

@@ -56,7 +56,7 @@ TEST(Session, DefaultSessionListsTheSampleTables) {
   s->GetAliasNames(&list);
   EXPECT_EQ(Names(&list), std::vector<String>{"DBDEMOS"});
   s->GetTableNames("DBDEMOS", "", true, false, &list);
-  EXPECT_EQ(Names(&list), (std::vector<String>{"animals.dbf", "recipes.dbf", "stations.dbf"}));
+  EXPECT_EQ(Names(&list), (std::vector<String>{"animals.dbf", "recipes.dbf", "sightings.dbf", "stations.dbf"}));
 }
 
 TEST(Session, TableNamesByPattern) {
@@ -161,6 +161,16 @@ TEST(Table, MissingAndDamagedTablesRaiseNamedErrors) {
   WriteBytes(dir / "cut.dbf", bytes.substr(0, bytes.size() - 4));
   std::filesystem::copy_file(dir / "good.dbt", dir / "cut.dbt");
   WriteBytes(dir / "nomemo.dbf", bytes);
+  // Headers that count more records than a table can hold, on (sparse) files long enough
+  // for them: an engine error naming the file, not an index of billions of entries.
+  for (std::uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {
+    auto path = dir / ("huge" + std::to_string(count) + ".dbf");
+    std::string header = bytes.substr(0, 32 + 2 * 32 + 1);
+    for (int k = 0; k < 4; ++k) header[4 + k] = char(count >> (8 * k));
+    WriteBytes(path, header);
+    std::filesystem::resize_file(path, header.size() + std::uint64_t(count) * 19 + 1);
+    std::filesystem::copy_file(dir / "good.dbt", dir / ("huge" + std::to_string(count) + ".dbt"));
+  }
   struct Case {
     const char* Table;
     std::string Named;
@@ -170,6 +180,8 @@ TEST(Table, MissingAndDamagedTablesRaiseNamedErrors) {
       {"missing.dbf", (dir / "missing.dbf").string(), "does not exist"},
       {"cut", (dir / "cut.dbf").string(), "truncated"},
       {"nomemo", (dir / "nomemo.dbt").string(), "does not exist"},
+      {"huge2147483648", (dir / "huge2147483648.dbf").string(), "more than a table can hold"},
+      {"huge4294967295", (dir / "huge4294967295.dbf").string(), "more than a table can hold"},
   };
   for (const Case& c : cases) {
     TTable t(nullptr);

@@ -18,6 +18,14 @@ void WriteTable(const fs::path& Dir, const TTableSpec& Spec) {
   }
 }
 
+std::string SolidBitmap(int W, int H, vcl::Pixel Colour) {
+  TBitmap B;
+  B.SetSize(W, H);
+  B.Image().Fill(RECT{0, 0, W, H}, Colour);
+  const auto Bytes = B.SaveToBytes();
+  return std::string(Bytes.begin(), Bytes.end());
+}
+
 TInspectorForm::TInspectorForm(const fs::path& Dir, const std::string& TableName) {
   Form = new TForm(nullptr);
   Form->SetBounds(0, 0, 400, 300);

@@ -27,6 +27,7 @@ struct TXelRowscopeTestAccess {
   static TFont* HighlightFont(const TXelRowscope* R) { return R->FHighlightFont; }
   static TColor LabelColor(const TXelRowscope* R) { return R->FLabelColor; }
   static TRGSDataLink* DataLink(const TXelRowscope* R) { return R->FDataLink; }
+  static bool SizingSep(const TXelRowscope* R) { return R->FSizingSep; }
   static void CheckFields(TXelRowscope* R) { R->CheckFields(); }
   static void ClearEditlist(TXelRowscope* R) { R->ClearEditlist(); }
   static TDBViewerobj* Viewer(const TXelRowscope* R, int I) {
@@ -56,6 +57,8 @@ struct TTableSpec {
   std::vector<std::vector<dbf::Value>> Rows;
 };
 void WriteTable(const std::filesystem::path& Dir, const TTableSpec& Spec);
+// A BMP of W x H pixels in one colour, as a graphic field holds it.
+std::string SolidBitmap(int W, int H, vcl::Pixel Colour);
 
 // A form with an inspector bound through a data source to a table of the directory.
 class TInspectorForm {

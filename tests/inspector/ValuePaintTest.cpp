@@ -9,11 +9,7 @@ namespace {
 constexpr vcl::Pixel Back = 0x336699;
 
 std::string RedBitmap(int W, int H, vcl::Pixel Colour = 0xFF0000) {
-  TBitmap B;
-  B.SetSize(W, H);
-  B.Image().Fill(RECT{0, 0, W, H}, Colour);
-  const auto Bytes = B.SaveToBytes();
-  return std::string(Bytes.begin(), Bytes.end());
+  return SolidBitmap(W, H, Colour);
 }
 
 TTableSpec PaintTable() {

@@ -1,5 +1,5 @@
-// A component package whose Register raises, as a broken third-party package would; its one
-// unit has an initialisation and a finalisation, so the host can see that it was taken back.
+// A component package whose Register raises, as a broken third-party package would, and whose
+// finalisation raises too while the host takes it back.
 #include "vcl/Packages.h"
 
 namespace {
@@ -16,7 +16,7 @@ void Register() {
   throw Exception("The widget's licence has run out");
 }
 void Initialization() {}
-void Finalization() {}
+void Finalization() { throw Exception("The widget's licence server is gone"); }
 
 const TPackageUnit Units[] = {SysInitUnit, {"FaultyWidgets", &Initialization, &Finalization, &Register}};
 const char* const Requires[] = {"vcl50"};

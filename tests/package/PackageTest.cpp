@@ -132,6 +132,7 @@ TEST(XelrowsclibDesign, ControlMadeThroughThePaletteStreamsToAFormAndBack) {
   {
     TForm form(nullptr);
     form.SetName("Form1");
+    form.SetDesigning(true);  // as a form designer makes its components
     TComponent* made = classes[0].Create(&form);
     ASSERT_EQ(made->ClassType(), TClass(classes[0]));
     EXPECT_EQ(made->Owner(), &form);

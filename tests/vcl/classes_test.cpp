@@ -2,6 +2,7 @@
 // notifications; lists.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,55 @@ TEST(Components, NamesAreIdentifiersUniqueWithinTheOwnerWithoutRegardToCase) {
   EXPECT_EQ(owner->FindComponent("Button3"), nullptr);
   EXPECT_EQ(b->ComponentIndex(), 1);
   EXPECT_THROW(owner->Components(2), EListError);
+}
+
+// An owner that lets a name be taken twice, as a ValidateRename of a descendant may.
+class TLenientOwner : public TComponent {
+  DECLARE_CLASS(TLenientOwner, TComponent)
+public:
+  explicit TLenientOwner(TComponent* AOwner) : TComponent(AOwner) {}
+
+protected:
+  void ValidateRename(TComponent*, const String&, const String&) override {}
+};
+DEFINE_CLASS(TLenientOwner) {}
+
+// Names are looked up by index, not by a walk: after every kind of change the owner finds
+// exactly what a walk over its components in order would find.
+TEST(Components, NamesStayFindableThroughRenamesMovesAndFrees) {
+  std::unique_ptr<TComponent> owner(new TLenientOwner(nullptr)), other(new TComponent(nullptr));
+  std::vector<TComponent*> c;
+  for (int i = 0; i < 8; ++i) {
+    c.push_back(new TComponent(owner.get()));
+    c.back()->SetName("Item" + std::to_string(i));
+  }
+  auto walk = [&](const String& name) -> TComponent* {
+    if (name.empty()) return nullptr;  // a component without a name is never found
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+      if (SameText(owner->Components(i)->Name(), name)) return owner->Components(i);
+    return nullptr;
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+  } steps[] = {
+      {"rename", [&] { c[1]->SetName("Renamed"); }},
+      {"change only the case", [&] { c[2]->SetName("ITEM2"); }},
+      {"clear a name", [&] { c[3]->SetName(""); }},
+      {"move to another owner", [&] { other->InsertComponent(c[4]); }},
+      {"free", [&] { delete c[5]; }},
+      {"take a freed name", [&] { (new TComponent(owner.get()))->SetName("item5"); }},
+      {"take a name twice", [&] { c[0]->SetName("Item6"); }},
+      {"free the first holder of a twice-held name", [&] { delete c[0]; }},
+      {"come back from the other owner", [&] { owner->InsertComponent(c[4]); }},
+  };
+  const char* names[] = {"Item0", "Item1", "Renamed", "item2", "Item3", "Item4", "Item5", "Item6", "Item7", "", "Nothing"};
+  for (const auto& step : steps) {
+    step.Change();
+    for (const char* n : names) EXPECT_EQ(owner->FindComponent(n), walk(n)) << "after: " << step.What << ", name " << n;
+  }
+  EXPECT_EQ(other->FindComponent("Item4"), nullptr);
+  EXPECT_EQ(owner->FindComponent("item6"), c[6]);
 }
 
 TEST(Components, PublishedFieldFollowsTheComponentOfItsName) {

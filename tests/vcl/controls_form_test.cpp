@@ -2,15 +2,16 @@
 // owner-draw-variable list box and a pop-up menu, driven by injected mouse and keys through
 // the real message loop.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics_fonts.h"
+#include "support/PngRead.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -579,6 +580,70 @@ TEST_F(FormTest, PopupMenuOpensAtTheScreenPointAndPicks) {
   EXPECT_EQ(Form->Picked, 1);
 }
 
+// Pixels where what the form shows now differs from a fresh paint of the whole form: a
+// paint left out leaves a stale part on the screen.
+int StalePixels(TCustomForm* Form) {
+  Application->ProcessMessages();
+  const vcl::Surface shown = Form->Surface();
+  const vcl::Surface& fresh = Form->Snapshot();
+  int n = 0;
+  for (std::size_t i = 0; i < shown.Pixels().size(); ++i) n += shown.Pixels()[i] != fresh.Pixels()[i];
+  return n;
+}
+
+TEST_F(ListTest, TheScreenStaysFreshWhileFocusAndDropDownChange) {
+  TComboBox* combo = Form->ComboBox1;
+  combo->SetItemIndex(0);
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Step steps[] = {
+      {"the list takes the focus", [&] { Form->List1->SetFocus(); }},
+      {"a row is selected", [&] { Key(VK_DOWN); }},
+      {"Tab takes the focus on", [&] { Key(VK_TAB); }},
+      {"a click brings it back", [&] { Click(Form->List1, 10, 5); }},
+      {"a click on the combo box drops it down", [&] { Click(combo, 5, 5); }},
+      {"Escape closes it up", [&] { Key(VK_ESCAPE); }},
+      {"dropped down from code", [&] { combo->SetDroppedDown(true); }},
+      {"closed from code", [&] { combo->SetDroppedDown(false); }},
+  };
+  for (const Step& s : steps) {
+    s.Do();
+    EXPECT_EQ(StalePixels(Form), 0) << s.What;
+  }
+  EXPECT_EQ(combo->DroppedDown(), false);
+}
+
+TEST_F(FormTest, DropDownShowsItsSelectedEntryInTheHighlightColours) {
+  TComboBox* c = Form->ComboBox1;
+  c->SetItemIndex(1);
+  c->SetDroppedDown(true);
+  Pump();
+  vcl::Surface* shown = c->DropDownList()->TopLevelSurface();
+  ASSERT_NE(shown, nullptr);
+  const int rh = c->ItemHeight() + 2;
+  const vcl::Pixel highlight = vcl::PixelFromColorRef(GetSysColor(COLOR_HIGHLIGHT));
+  const vcl::Pixel highlightText = vcl::PixelFromColorRef(GetSysColor(COLOR_HIGHLIGHTTEXT));
+  int band = 0, text = 0, dark = 0, bandElsewhere = 0;
+  for (int y = 1; y < 1 + 3 * rh; ++y)
+    for (int x = 1; x < shown->Width() - 1; ++x) {
+      const vcl::Pixel p = shown->At(x, y);
+      if (y >= 1 + rh && y < 1 + 2 * rh) {
+        band += p == highlight;
+        text += p == highlightText;
+        dark += (p & 0xFF) < (highlight & 0xFF);  // text of the window colour blends darker
+      } else {
+        bandElsewhere += p == highlight;
+      }
+    }
+  EXPECT_GT(band, 200) << "the selected entry's row is the highlight colour";
+  EXPECT_GT(text, 10) << "its text is the highlight text colour";
+  EXPECT_EQ(dark, 0) << "and none of it in the window text colour";
+  EXPECT_EQ(bandElsewhere, 0);
+  c->SetDroppedDown(false);
+}
+
 TEST_F(FormTest, ComboPicksFromItsDropDownList) {
   TComboBox* c = Form->ComboBox1;
   Click(c, 5, 5);
@@ -592,25 +657,19 @@ TEST_F(FormTest, ComboPicksFromItsDropDownList) {
   EXPECT_EQ(c->ItemIndex(), 1);
   EXPECT_EQ(c->Text(), "beta");
   EXPECT_EQ(Form->ComboChanges, 1);
+  // Picking the entry shown already is a choice too.
+  Click(c, 5, 5);
+  ASSERT_TRUE(c->DroppedDown());
+  list = c->DropDownList();
+  win::InjectMouse(list->Handle(), WM_MOUSEMOVE, 10, 1 + 15 + 5);
+  win::InjectMouse(list->Handle(), WM_LBUTTONDOWN, 10, 1 + 15 + 5);
+  win::InjectMouse(list->Handle(), WM_LBUTTONUP, 10, 1 + 15 + 5);
+  Pump();
+  EXPECT_EQ(c->ItemIndex(), 1);
+  EXPECT_EQ(Form->ComboChanges, 2);
   // Setting ItemIndex in code is no pick.
   c->SetItemIndex(2);
-  EXPECT_EQ(Form->ComboChanges, 1);
-}
-
-// Decodes a PNG file with libpng's simplified reader into 0x00RRGGBB pixels.
-std::vector<std::uint32_t> ReadPng(const std::string& path, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> buf(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr)) return {};
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  std::vector<std::uint32_t> out;
-  for (std::size_t i = 0; i + 2 < buf.size(); i += 3)
-    out.push_back((std::uint32_t{buf[i]} << 16) | (std::uint32_t{buf[i + 1]} << 8) | buf[i + 2]);
-  return out;
+  EXPECT_EQ(Form->ComboChanges, 2);
 }
 
 TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
@@ -618,13 +677,9 @@ TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
   const std::string path = "/tmp/ri-controls-" + std::to_string(getpid()) + ".png";
   Form->SaveToPng(path);
   const vcl::Surface& s = Form->Surface();
-  int w = 0, h = 0;
-  const auto pixels = ReadPng(path, w, h);
+  const vcl::Surface back = ReadPngFile(path);
   std::remove(path.c_str());
-  ASSERT_EQ(w, s.Width());
-  ASSERT_EQ(h, s.Height());
-  ASSERT_EQ(pixels.size(), s.Pixels().size());
-  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), s.Pixels().begin()));
+  EXPECT_EQ(back, s);
   // The edit's sunken border is there: dark grey outer top-left corner.
   EXPECT_EQ(s.At(8, 8), vcl::PixelFromColorRef(GetSysColor(COLOR_BTNSHADOW)));
 }

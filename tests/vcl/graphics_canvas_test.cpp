@@ -225,6 +225,29 @@ TEST(GraphicsCanvas, TextOutInTheFontColourMovesThePen) {
   EXPECT_GT(red, 5);
 }
 
+TEST(GraphicsCanvas, ContextTakenBeforeAFontChangeDrawsInTheNewFont) {
+  // Paint code takes the context once and then changes the font between rows, drawing
+  // straight on the context: each row must come out in the font as it is then.
+  CanvasBoard b(120, 40);
+  HDC dc = b.canvas.Handle();
+  SetBkMode(dc, TRANSPARENT);
+  b.canvas.Font()->SetColor(clRed);
+  b.canvas.Font()->SetHeight(-16);
+  RECT r{0, 0, 120, 40};
+  DrawTextA(dc, "Hallo Welt", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  RECT calc{0, 0, 0, 0};
+  DrawTextA(dc, "Hallo Welt", -1, &calc, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  EXPECT_EQ(calc.right, b.canvas.TextWidth("Hallo Welt")) << "the new height is in the context";
+  EXPECT_GT(calc.right, 57);
+  int red = 0, notRed = 0;
+  for (const vcl::Pixel p : b.s.Pixels()) {
+    red += p == 0xFF0000u;
+    notRed += (p >> 16) != 0xFF;  // red blended with white keeps its red part whole
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(notRed, 0) << "no character in the colour the context had before";
+}
+
 TEST(GraphicsCanvas, ValueOnTheHighlightBandOfTheSelectedRow) {
   // The selected row's value: cell filled, text background set straight on the context,
   // then the font colour changed and the text drawn with the canvas.
