@@ -140,12 +140,14 @@ void TffShMemProtocol::PumpMessages() {
   // Without a notify window a peek for window 0 would take every message of the thread.
   if (FNotifyWnd != 0 && PeekMessageA(&Msg, FNotifyWnd, 0, 0, PM_NOREMOVE)) {
     while (PeekMessageA(&Msg, FNotifyWnd, 0, 0, PM_REMOVE)) DispatchMessageA(&Msg);
-  } else if (MsgWaitForMultipleObjects(static_cast<DWORD>(FWaitHandleCount), FWaitHandles, FALSE, 1, QS_ALLINPUT) !=
-             WAIT_TIMEOUT) {
+  } else {
+    const DWORD Woken =
+        MsgWaitForMultipleObjects(static_cast<DWORD>(FWaitHandleCount), FWaitHandles, FALSE, 1, QS_ALLINPUT);
     // The partner acted or input came: the caller looks again at once. A second wait for
     // input would sleep its full millisecond, since an event carries no message and input
-    // that this wait reported is no longer new.
-    WakePump();
+    // that this wait reported is no longer new. (A wait refused for more than 63 handles
+    // still leaves the base step its wait.)
+    if (Woken != WAIT_TIMEOUT && Woken != WAIT_FAILED) WakePump();
   }
   TffBaseCommsProtocol::PumpMessages();
   if (FPumpDepth == 1 && FAcceptFailure) std::rethrow_exception(std::exchange(FAcceptFailure, nullptr));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,8 +49,11 @@ TEST(ShMemRegistry, ThreeThousandRegistrationsAndNoMore) {
   EXPECT_EQ(Client.WaitHandleCount(), ShMemMaxConnections);
   EXPECT_EQ(Client.ConnectionCount(), ShMemMaxConnections);
   EXPECT_EQ(Handles(Client), Registered);
-  // With more handles than one wait takes, the pump still returns.
-  Client.PumpMessages();
+  // With more handles than one wait takes, the pump still returns, and still waits rather
+  // than spins.
+  auto Start = std::chrono::steady_clock::now();
+  for (int I = 0; I < 20; ++I) Client.PumpMessages();
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(15));
 }
 
 TEST(ShMemRegistry, DroppingTheSecondOfThreeKeepsTheOthersInOrder) {
