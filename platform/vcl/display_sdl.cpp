@@ -60,7 +60,7 @@ bool StartScreen(const char* Named) {
   for (const auto& [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
     const char* v = std::getenv(var);
     if (!v || !*v) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);  // also over an empty variable
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
@@ -87,6 +87,9 @@ bool Start() {
   // The window surface stays a plain software framebuffer: no GL renderer behind it, so
   // the pixels shown are exactly the surface's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click that brings the keyboard to a window is a click in it too, as on the system the
+  // framework comes from; SDL would drop a press that closely follows the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Only video: probing audio makes noise and is not needed.
   const char* named = std::getenv("SDL_VIDEODRIVER");
   const bool offscreenAsked = named && std::strcmp(named, "offscreen") == 0;
@@ -187,6 +190,9 @@ void WindowShown(TWinControl* Window) {
   s.Windows[Window->Handle()] = w;
   s.BySdlId[SDL_GetWindowID(sdl)] = Window->Handle();
   SDL_ShowWindow(sdl);
+  // A window manager frames the window as it shows; placed again now, within its frame, the
+  // window's content stands where the form has it (as it does at once without one).
+  if (!popup) SDL_SetWindowPosition(sdl, r.left, r.top);
   Present(s.Windows[Window->Handle()]);
 }
 

@@ -34,7 +34,6 @@ struct TStation {
   std::string Dir;
   bool Shared = false;  // sticky, world-writable: accounts meet here on purpose
   int AtomFd = -1;
-  int SendFd = -1;  // unbound datagram socket for ringing other queues' bells
   std::mutex AtomMutex;
   std::string Path(std::string_view sub) const { return Dir + "/" + std::string(sub); }
   // Mode for files other accounts of a shared station must reach (queues, windows).
@@ -78,7 +77,8 @@ struct TPacket {
 static_assert(sizeof(TPacket) == 128);
 
 // The shared part of a thread queue: a ring of packets in a file that every sender maps,
-// guarded by a robust process-shared mutex, plus what senders need to judge the receiver.
+// guarded by a robust process-shared mutex, plus what senders need to wake and judge the
+// receiver.
 struct TRingHeader {
   std::uint32_t Magic;
   std::uint32_t Capacity;
@@ -90,6 +90,11 @@ struct TRingHeader {
   std::atomic<std::uint32_t> Backlog;       // posted messages taken but not yet retrieved
   std::uint32_t Pid;
   std::uint32_t Tid;
+  // Held by the receiving thread as long as it lives: robust, so the system marks it the
+  // moment the thread dies, however it dies, and a sender sees that without a system call.
+  pthread_mutex_t Alive;
+  std::atomic<std::uint32_t> Pushed;    // counts packets pushed
+  std::atomic<std::uint32_t> Sleeping;  // the receiver sleeps (or is about to): ring
 };
 
 // A mapped ring of some queue (own or another thread's or process's).
@@ -104,8 +109,10 @@ struct TRing {
   int BellFd = -1;  // connected to the receiver's bell once first rung
   std::mutex BellMutex;
   ~TRing();
-  // Appends a packet and rings the bell; false with the error set (1816 full, 1400 dead).
+  // Appends a packet and wakes the receiver; false with the error set (1816 full, 1400 dead).
   bool Push(const TPacket& p);
+  // Wakes the receiver; false if its bell is gone.
+  bool Ring();
   // Takes every queued packet.
   void Take(std::vector<TPacket>& out);
 };
@@ -212,9 +219,11 @@ class TQueue {
   bool DeliverOneSend();
   void DeliverSends();
   bool Peek(MSG* m, HWND h, UINT lo, UINT hi, UINT flags);
-  // Waits for the bell or an extra descriptor; returns the index of the ready extra fd,
-  // -1 for the bell, -2 on time-out.
-  int Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages);
+  // Sleeps until a packet arrives after the last Drain, a descriptor of `extra` is ready,
+  // or the time-out (-1: none); tells in `ready` (if given) which of `extra` are. May
+  // return early; callers look again.
+  void Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages,
+            std::vector<bool>* ready = nullptr);
   // Milliseconds until the next timer matching the filter is due (0: one is due), -1 for
   // none. With skipAnnounced, due timers a wait already reported do not count.
   std::int64_t MsToNextTimer(HWND h = 0, UINT lo = 0, UINT hi = 0, bool skipAnnounced = false) const;
@@ -254,7 +263,8 @@ class TQueue {
   std::shared_ptr<TRing> FRing;
   int FRingLockFd = -1;
   int FBellFd = -1;
-  bool FBellReady = true;
+  std::uint32_t FSeenPushed = 0;  // the ring's counter when Drain last looked
+  void TakeRings(int flags);
   std::uint64_t FNextSend = 1;
 };
 // The calling thread's queue, made on first use; null with the error set on failure.

@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -163,9 +162,12 @@ std::shared_ptr<TObject> FindKind(HANDLE h, TObject::TKind k) {
   return o;
 }
 
+// Takes an auto-reset event's signal: every byte in its pipe, in one read as a rule.
 bool Consume(TObject& e) {
-  char buf[64];
-  return read(e.Fd, buf, sizeof buf) > 0;
+  char buf[4096];
+  ssize_t n = read(e.Fd, buf, sizeof buf);
+  for (ssize_t more = n; more == static_cast<ssize_t>(sizeof buf);) more = read(e.Fd, buf, sizeof buf);
+  return n > 0;
 }
 
 }  // namespace
@@ -410,14 +412,11 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   return AddHandle(o);
 }
 
-// The event's state is one byte in its pipe: set writes it unless one is there, a wait
-// takes it. Two setters racing may leave two bytes; a wait takes them all, so the event
-// still counts as signalled once.
+// The event's state is its pipe holding bytes: set writes one, a wait takes them all, so
+// the event counts as signalled once however often it was set. A full pipe is set already.
 BOOL SetEvent(HANDLE h) {
   auto o = FindKind(h, TObject::TKind::Event);
   if (!o) return FALSE;
-  int pending = 0;
-  if (ioctl(o->Fd, FIONREAD, &pending) == 0 && pending > 0) return TRUE;
   char b = 1;
   if (write(o->WriteFd >= 0 ? o->WriteFd : o->Fd, &b, 1) < 0 && errno != EAGAIN) {
     SetErrnoError();
@@ -467,6 +466,10 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
   }
   std::vector<int> fds;
   for (auto& e : evs) fds.push_back(e->Fd);
+  // Which events may be set: all at first; after a sleep, those it found ready. A wait
+  // that finds nothing so sleeps at once, and the sleep itself tells of an event set already.
+  std::vector<bool> maybe(n, true);
+  bool looked = false;
   std::uint64_t start = NowMs();
   for (;;) {
     bool sent = false;
@@ -478,12 +481,17 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
         sent = true;
       }
     }
-    for (DWORD i = 0; i < n; ++i)
-      if (Consume(*evs[i])) return WAIT_OBJECT_0 + i;
-    if (q && ((q->NewBits & mask & ~QS_SENDMESSAGE) || (sent && (mask & QS_SENDMESSAGE)) ||
-              ((mask & QS_TIMER) && q->TimerDueUnannounced()))) {
+    bool input = q && ((q->NewBits & mask & ~QS_SENDMESSAGE) || (sent && (mask & QS_SENDMESSAGE)) ||
+                       ((mask & QS_TIMER) && q->MsToNextTimer(0, 0, 0, true) == 0));
+    // Signalled objects come before input; their state costs a read, so it is asked for
+    // only when it may decide.
+    if (looked || input || ms == 0)
+      for (DWORD i = 0; i < n; ++i)
+        if (maybe[i] && Consume(*evs[i])) return WAIT_OBJECT_0 + i;
+    if (input) {
       // Input a wait reported is no longer new: the next wait sleeps until more comes,
       // whether or not the caller retrieved this.
+      if (mask & QS_TIMER) q->TimerDueUnannounced();
       q->NewBits &= ~mask;
       return WAIT_OBJECT_0 + n;
     }
@@ -498,12 +506,14 @@ DWORD WaitAny(DWORD n, const HANDLE* hs, DWORD ms, TQueue* q, DWORD mask) {
       if (t >= 0 && (left < 0 || t < left)) left = t;
     }
     if (q) {
-      q->Wait(fds, left, true);
+      q->Wait(fds, left, true, &maybe);
     } else {
       std::vector<pollfd> p;
       for (int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
-      poll(p.data(), p.size(), left < 0 ? -1 : static_cast<int>(left));
+      if (poll(p.data(), p.size(), left < 0 ? -1 : static_cast<int>(left)) >= 0)
+        for (DWORD i = 0; i < n; ++i) maybe[i] = p[i].revents != 0;
     }
+    looked = true;
   }
 }
 

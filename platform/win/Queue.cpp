@@ -85,6 +85,9 @@ TQueue::~TQueue() {
       unlink(s->Path("q/" + FQid + ".s").c_str());
       unlink(s->Path("q/" + FQid).c_str());
     }
+    // Given back before the ring is unmapped: the system must not find a hold of ours in
+    // memory that is gone.
+    pthread_mutex_unlock(&FRing->Header->Alive);
   }
   if (FBellFd >= 0) close(FBellFd);
   FRing.reset();
@@ -122,23 +125,9 @@ void TQueue::Abandon() {
 void TQueue::MarkRetrieve() { FRing->Header->LastRetrieve.store(NowMs(), std::memory_order_relaxed); }
 
 void TQueue::Drain() {
-  // Bells first, then the ring: a packet pushed after this read rings again. The bell is
-  // read only after a wait saw it ring; a bell left unread just ends the next wait early.
-  if (FBellReady) {
-    FBellReady = false;
-    char buf[16][8];
-    mmsghdr msgs[16];
-    iovec iov[16];
-    for (;;) {
-      for (int i = 0; i < 16; ++i) {
-        iov[i] = iovec{buf[i], sizeof buf[i]};
-        msgs[i] = mmsghdr{};
-        msgs[i].msg_hdr.msg_iov = &iov[i];
-        msgs[i].msg_hdr.msg_iovlen = 1;
-      }
-      if (recvmmsg(FBellFd, msgs, 16, MSG_DONTWAIT, nullptr) < 16) break;
-    }
-  }
+  // The counter first, then the ring: a packet pushed after this look counts again, so
+  // the next wait does not sleep past it.
+  FSeenPushed = FRing->Header->Pushed.load();
   std::vector<TPacket> got;
   FRing->Take(got);
   for (auto& p : got) {
@@ -328,35 +317,49 @@ bool TQueue::Peek(MSG* out, HWND h, UINT lo, UINT hi, UINT flags) {
   return false;
 }
 
-int TQueue::Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages) {
-  if (extra.empty() && timeoutMs < 0) {
-    // Nothing but the bell and no time limit: sleep in a receive, which wakes faster than
-    // a poll. Bells left unread only end a later wait early.
-    if (waitingForMessages) FRing->Header->Waiting.store(1);
-    char b;
-    ssize_t n = recv(FBellFd, &b, 1, 0);
-    if (waitingForMessages) {
-      FRing->Header->Waiting.store(0);
-      MarkRetrieve();
+void TQueue::Wait(const std::vector<int>& extra, std::int64_t timeoutMs, bool waitingForMessages,
+                  std::vector<bool>* ready) {
+  if (ready) ready->assign(extra.size(), true);  // not looked at: any may be
+  TRingHeader* h = FRing->Header;
+  if (waitingForMessages) h->Waiting.store(1);
+  // Marked first, looked at last: a packet pushed after the look sees the mark and rings.
+  h->Sleeping.store(1);
+  if (h->Pushed.load() == FSeenPushed && timeoutMs != 0) {
+    if (extra.empty() && timeoutMs < 0) {
+      TakeRings(MSG_WAITFORONE);  // sleeps in the receive itself, the cheapest way
+    } else {
+      // A time-out needs poll's precise timer (a socket's receive time-out counts in clock
+      // ticks of several milliseconds).
+      std::vector<pollfd> fds;
+      fds.reserve(extra.size() + 1);
+      for (int fd : extra) fds.push_back(pollfd{fd, POLLIN, 0});
+      fds.push_back(pollfd{FBellFd, POLLIN, 0});
+      int timeout = timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, INT32_MAX));
+      int r = poll(fds.data(), fds.size(), timeout);
+      if (r > 0 && fds.back().revents) TakeRings(MSG_DONTWAIT);
+      for (std::size_t i = 0; ready && r >= 0 && i < extra.size(); ++i) (*ready)[i] = fds[i].revents != 0;
     }
-    return n > 0 ? -1 : -2;
   }
-  std::vector<pollfd> fds;
-  fds.reserve(extra.size() + 1);
-  for (int fd : extra) fds.push_back(pollfd{fd, POLLIN, 0});
-  fds.push_back(pollfd{FBellFd, POLLIN, 0});
-  if (waitingForMessages) FRing->Header->Waiting.store(1);
-  int timeout = timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, INT32_MAX));
-  int r = poll(fds.data(), fds.size(), timeout);
+  h->Sleeping.store(0);
   if (waitingForMessages) {
-    FRing->Header->Waiting.store(0);
+    h->Waiting.store(0);
     MarkRetrieve();
   }
-  if (r <= 0) return -2;
-  if (fds.back().revents) FBellReady = true;
-  for (std::size_t i = 0; i < extra.size(); ++i)
-    if (fds[i].revents) return static_cast<int>(i);
-  return -1;
+}
+
+// Takes every ring that came, in one call: a ring left behind would only end a later sleep
+// early. With MSG_WAITFORONE it first sleeps for one.
+void TQueue::TakeRings(int flags) {
+  char buf[16][8];
+  mmsghdr msgs[16];
+  iovec iov[16];
+  for (int i = 0; i < 16; ++i) {
+    iov[i] = iovec{buf[i], sizeof buf[i]};
+    msgs[i] = mmsghdr{};
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  recvmmsg(FBellFd, msgs, 16, flags, nullptr);
 }
 
 LRESULT TQueue::SendAcross(const std::shared_ptr<TWindowRef>& to, UINT msg, WPARAM wp, LPARAM lp, UINT flags,

@@ -1,6 +1,10 @@
 // Queue endpoints: a ring of packets in a shared file plus a datagram "bell" socket the
-// receiver polls. The ring holds up to 8192 packets however slowly the receiver runs; the
-// bell only wakes it (a full bell is fine: the receiver has wake-ups pending anyway).
+// receiver sleeps on. The ring holds up to 10000 packets however slowly the receiver runs;
+// a sender rings the bell only when the receiver sleeps, so a busy receiver costs it no
+// system call, and the receiver takes every ring in the call that wakes it, so no ring left
+// over ends a later sleep early. (A socket wakes its reader as the waker about to wait in
+// turn, which keeps two partners of a ping-pong on one processor; futexes did not, and cost
+// a wake-up across processors at every turn in some runs.)
 #include "win/Internal.h"
 
 #include <fcntl.h>
@@ -18,7 +22,7 @@
 namespace win::detail {
 namespace {
 
-constexpr std::uint32_t kRingMagic = 0x52494E47;
+constexpr std::uint32_t kRingMagic = 0x52494E48;
 // As on the system: at most this many posted messages wait in one queue.
 constexpr std::uint32_t kPostLimit = 10000;
 
@@ -33,6 +37,16 @@ bool LockRing(TRingHeader* h) {
   return r == 0;
 }
 
+// True while the receiving thread lives. Its hold on Alive is dropped only when its queue
+// ends or the system marks it dead; a lock we take here to find that out is given back.
+bool ReceiverAlive(TRingHeader* h) {
+  int r = pthread_mutex_trylock(&h->Alive);
+  if (r == EBUSY) return true;
+  if (r == EOWNERDEAD) pthread_mutex_consistent(&h->Alive);
+  if (r == 0 || r == EOWNERDEAD) pthread_mutex_unlock(&h->Alive);
+  return false;
+}
+
 }  // namespace
 
 TRing::~TRing() {
@@ -42,7 +56,7 @@ TRing::~TRing() {
 }
 
 bool TRing::Push(const TPacket& p) {
-  if (!LockRing(Header)) {
+  if (!ReceiverAlive(Header) || !LockRing(Header)) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
@@ -60,30 +74,30 @@ bool TRing::Push(const TPacket& p) {
   Slots[Header->Tail % cap] = p;
   __atomic_store_n(&Header->Tail, Header->Tail + 1, __ATOMIC_RELEASE);
   pthread_mutex_unlock(&Header->Mutex);
-  // Every packet rings: a bell refused tells at once that the receiver is gone, and a
-  // full bell means wake-ups are pending anyway.
-  {
-    std::lock_guard<std::mutex> g(BellMutex);
-    if (BellFd < 0) {
-      // Connected once, so ringing costs no path lookup.
-      BellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      sockaddr_un a{};
-      a.sun_family = AF_UNIX;
-      std::memcpy(a.sun_path, BellPath.c_str(), BellPath.size() + 1);
-      if (BellFd < 0 || connect(BellFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        if (BellFd >= 0) close(BellFd);
-        BellFd = -1;
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-      }
-    }
-    char b = 1;
-    if (send(BellFd, &b, 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
-      SetError(ERROR_INVALID_WINDOW_HANDLE);
+  // The receiver marks itself sleeping before it looks at the counter a last time: either
+  // it sees this packet's count, or we see its mark and ring.
+  Header->Pushed.fetch_add(1);
+  if (Header->Sleeping.load()) Ring();
+  return true;
+}
+
+bool TRing::Ring() {
+  std::lock_guard<std::mutex> g(BellMutex);
+  if (BellFd < 0) {
+    // Connected once, so ringing costs no path lookup.
+    BellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, BellPath.c_str(), BellPath.size() + 1);
+    if (BellFd < 0 || connect(BellFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+      if (BellFd >= 0) close(BellFd);
+      BellFd = -1;
       return false;
     }
   }
-  return true;
+  // A full bell is fine: the receiver has wake-ups pending anyway.
+  char b = 1;
+  return send(BellFd, &b, 1, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0 || errno == EAGAIN;
 }
 
 void TRing::Take(std::vector<TPacket>& out) {
@@ -183,7 +197,9 @@ std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bell
   pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
   pthread_mutex_init(&h->Mutex, &ma);
+  pthread_mutex_init(&h->Alive, &ma);
   pthread_mutexattr_destroy(&ma);
+  pthread_mutex_lock(&h->Alive);  // by the queue's own thread, until the queue ends
   h->Capacity = cap;
   h->Head = h->Tail = 0;
   h->LastRetrieve.store(NowMs());
@@ -193,7 +209,7 @@ std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bell
   h->Tid = GetCurrentThreadId();
   h->Magic = kRingMagic;
 
-  // Blocking, so an idle thread can sleep in a plain receive; other reads do not wait.
+  // Blocking, so an idle thread sleeps in a plain receive.
   int b = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   a.sun_family = AF_UNIX;
   std::memcpy(a.sun_path, bell.c_str(), bell.size() + 1);
@@ -201,18 +217,19 @@ std::shared_ptr<TRing> CreateRing(const std::string& qid, int* lockFd, int* bell
   if (b < 0 || bind(b, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
     SetErrnoError();
     if (b >= 0) close(b);
+    pthread_mutex_unlock(&h->Alive);
     munmap(p, size);
     unlink(tmp.c_str());
     close(fd);
     return nullptr;
   }
   chmod(bell.c_str(), s->PublicMode());
-  int big = 1 << 20;
-  setsockopt(b, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     SetErrnoError();
     close(b);
     unlink(bell.c_str());
+    pthread_mutex_unlock(&h->Alive);
     munmap(p, size);
     unlink(tmp.c_str());
     close(fd);

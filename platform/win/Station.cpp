@@ -3,7 +3,7 @@
 //   w/<hwnd>   one file per window, locked by its owner while the window lives
 //   t/<hwnd>   marker of a top-level window (the broadcast list)
 //   q/<qid>    ring of a thread queue (locked by its thread), q/<qid>.s its bell socket
-//   o/<name>   named objects (regular file: file mapping; FIFO: event)
+//   o/<name>   named objects (a mapping's contents, or an event's state: sticky bit)
 //   atoms      registered window messages, one per line, only ever appended to
 #include "win/Internal.h"
 
@@ -151,14 +151,11 @@ TStation* OpenStation() {
   }
   mode_t pub = s->Shared ? 0666 : 0600;
   s->AtomFd = open(s->Path("atoms").c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
-  s->SendFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   // The umask must not narrow files every account of a shared station writes.
   struct stat own{};
   if (s->AtomFd >= 0 && fstat(s->AtomFd, &own) == 0 && own.st_uid == geteuid()) fchmod(s->AtomFd, pub);
-  if (s->AtomFd < 0 || s->SendFd < 0) {
+  if (s->AtomFd < 0) {
     SetErrnoError();
-    if (s->AtomFd >= 0) close(s->AtomFd);
-    if (s->SendFd >= 0) close(s->SendFd);
     delete s;
     return nullptr;
   }

@@ -1,19 +1,12 @@
 #include "DemoFixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
-#include <thread>
+#include <optional>
 
 #include "demo/ScriptedRun.h"
 #include "inspector/InspectorFixture.h"
+#include "support/RunProgram.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 // ---- the sample database ----------------------------------------------------------------
@@ -87,55 +80,17 @@ void WriteUndecodablePictures(TSampleCopy& Sample) {
 
 // ---- the program as a process -------------------------------------------------------------
 
-TProgramRun RunProgram(const std::vector<std::string>& Args, const std::string& Aliases,
+TProgramRun RunDemo(const std::vector<std::string>& Args, const std::string& Aliases,
                        const std::map<std::string, std::string>& Env) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    const auto eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  vars["SDL_VIDEODRIVER"] = "offscreen";
-  vars["DB_ALIASES"] = Aliases;
-  for (const auto& [k, v] : Env) vars[k] = v;
-  std::vector<std::string> envText;
-  for (const auto& [k, v] : vars)
-    if (!v.empty()) envText.push_back(k + "=" + v);
-  std::vector<char*> envp, argv;
-  for (auto& s : envText) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string program = RI_ROWSCDEMO;
-  argv.push_back(program.data());
-  std::vector<std::string> args = Args;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  TTempDir out;
-  const std::string outFile = (out / "out").string(), errFile = (out / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
+  std::vector<std::string> argv = {RI_ROWSCDEMO};
+  argv.insert(argv.end(), Args.begin(), Args.end());
+  std::map<std::string, std::optional<std::string>> env = {{"SDL_VIDEODRIVER", "offscreen"},
+                                                           {"DB_ALIASES", Aliases}};
+  for (const auto& [k, v] : Env) env[k] = v.empty() ? std::nullopt : std::optional<std::string>(v);
+  const TProgramResult r = ::RunProgram(argv, env);
   TProgramRun run;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.Err = "cannot start " + program;
-    return run;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.Out = ReadBytes(outFile);
-  run.Err = ReadBytes(errFile);
+  run.Status = WIFEXITED(r.Status) ? WEXITSTATUS(r.Status) : 128 + WTERMSIG(r.Status);
+  run.Out = r.Out;
+  run.Err = r.Err;
   return run;
 }

@@ -219,7 +219,14 @@ TEST(CrossProcess, WindowOfKilledProcessStopsExistingAndLeavesNothingBehind) {
   EXPECT_NE(GetWindowThreadProcessId(top, &pid), 0u);
   EXPECT_EQ(pid, static_cast<DWORD>(c.Pid()));
   std::string qidPrefix = std::to_string(c.Pid()) + "-";
+  // A post once it is dead fails at once, also to a window posted to before, which this
+  // process already knows.
+  ASSERT_TRUE(PostMessageA(child, kOrder, 0, 0));
   kill(c.Pid(), SIGKILL);
+  c.Wait();
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageA(child, kOrder, 1, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   DWORD t0 = GetTickCount();
   while (IsWindow(top) && GetTickCount() - t0 < 2000) Sleep(1);
   EXPECT_FALSE(IsWindow(top));
@@ -229,7 +236,6 @@ TEST(CrossProcess, WindowOfKilledProcessStopsExistingAndLeavesNothingBehind) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   EXPECT_FALSE(SendMessageTimeoutA(top, kOrder, 0, 0, SMTO_NORMAL, 100, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-  c.Wait();
   for (const char* sub : {"w", "t"}) {
     auto e = StationEntries(sub);
     EXPECT_EQ(std::count(e.begin(), e.end(), Hex(top)), 0) << sub;

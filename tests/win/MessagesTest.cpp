@@ -140,6 +140,18 @@ TEST(Waits, MsgWaitReturnsForEventMessageAndTimeOut) {
   PostMessageA(w, WM_USER, 0, 0);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
 
+  // An event and input at once: the event comes first, the input is still new for the next
+  // wait, a due timer as much as a message.
+  PostMessageA(w, WM_USER, 0, 0);
+  SetTimer(w, 9, 10, nullptr);
+  Sleep(20);  // due
+  for (DWORD mask : {QS_POSTMESSAGE, QS_TIMER}) {
+    SetEvent(e);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 1000, mask), WAIT_OBJECT_0) << mask;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 200, mask), WAIT_OBJECT_0 + 1) << mask;
+  }
+  KillTimer(w, 9);
+
   // An event set by another thread ends the wait early.
   std::thread t([e] {
     Sleep(30);

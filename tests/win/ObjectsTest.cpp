@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -243,6 +245,32 @@ TEST(Events, AutoResetKeepsOneSignalAndAWaitConsumesIt) {
   CloseHandle(e);
   CloseHandle(f);
   EXPECT_FALSE(HasObjectFile("C77"));
+}
+
+TEST(Events, EveryOneOfManyMessageWaitsOnOneEventGetsASignal) {
+  // Many threads wait on one event together with their queues: each signal ends exactly
+  // one wait, and in the end every waiter has had one.
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, "Emany");
+  ASSERT_TRUE(e);
+  constexpr int kWaiters = 30;
+  std::atomic<int> signalled{0}, waiting{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i)
+    waiters.emplace_back([&] {
+      ++waiting;
+      if (MsgWaitForMultipleObjects(1, &e, FALSE, 20000, QS_ALLINPUT) == WAIT_OBJECT_0) ++signalled;
+    });
+  while (waiting < kWaiters) Sleep(1);
+  Sleep(50);  // all asleep
+  DWORD t0 = GetTickCount();
+  for (int done = 0; done < kWaiters && GetTickCount() - t0 < 10000; done = signalled) {
+    SetEvent(e);
+    while (signalled == done && GetTickCount() - t0 < 10000) Sleep(1);
+  }
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(signalled, kWaiters);
+  EXPECT_LT(GetTickCount() - t0, 10000u);
+  CloseHandle(e);
 }
 
 TEST(Events, SignalCrossesProcessesAndEndsAMessageWait) {

@@ -1,11 +1,14 @@
-// A form in a real X window (run under Xvfb, without a window manager, through the SDL
-// display): what the X server shows is read back, and input is typed and clicked through the
-// server (XTest), so it goes where the server's keyboard focus and pointer really are.
+// A form in a real X window (run under Xvfb through the SDL display; with --window-manager
+// under a window manager that starts before the display does): what the X server shows is
+// read back, and input is typed and clicked through the server (XTest), so it goes where the
+// server's keyboard focus and pointer really are.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,8 +68,9 @@ protected:
     for (const char* t : {"NAME", "SIZE", "WEIGHT", "AREA", "BMP"}) List->Items()->Add(t);
     Form->Show();
     ASSERT_TRUE(PumpUntil([&] { return X.Find("Screen test").has_value(); }));
-    Edit->SetFocus();
-    // Keys reach the form before anything else happens.
+    // A click into the edit, then keys reach the form before anything else happens.
+    ClickOn(Edit, 20, 5);
+    ASSERT_TRUE(PumpUntil([&] { return Edit->Focused(); }));
     X.Key("a");
     ASSERT_TRUE(PumpUntil([&] { return Edit->Text() == "a"; })) << "typed keys do not reach a fresh form";
   }
@@ -160,6 +164,9 @@ TEST_F(OnScreen, DroppedDownTheBoxIsFreshAndTheSelectedEntryHighlighted) {
   EXPECT_EQ(StaleOnScreen(Combo), 0);
   ClickOn(Combo, 5, 5);
   ASSERT_TRUE(PumpUntil([&] { return Combo->DroppedDown() && X.Find("").has_value(); }));
+  const TPoint below = OnX(Combo, -2, Combo->ClientHeight() + 2);
+  EXPECT_EQ(X.Find("")->X, below.X) << "the list opens right below the box on the screen";
+  EXPECT_EQ(X.Find("")->Y, below.Y);
   EXPECT_EQ(StaleOnScreen(Combo), 0) << "the combo box on the screen is stale while dropped down";
   auto* popup = static_cast<TPopupWindow*>(Combo->DropDownList());
   const vcl::Surface shown = X.Read(*X.Find(""));
@@ -192,3 +199,18 @@ TEST(ProgramOnScreen, EndsCleanlyAndQuietly) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<TXScreen> x;
+  std::unique_ptr<TWindowManager> manager;
+  if (argc > 1 && std::strcmp(argv[1], "--window-manager") == 0) {
+    x = std::make_unique<TXScreen>();
+    manager = std::make_unique<TWindowManager>(*x);
+    if (!manager->Running()) {
+      std::fprintf(stderr, "evilwm did not start (scripts/setup installs it)\n");
+      return 1;
+    }
+  }
+  return RUN_ALL_TESTS();
+}

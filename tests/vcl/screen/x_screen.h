@@ -20,9 +20,13 @@ public:
     unsigned long W = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
   };
-  // A mapped top-level window: the one named Name, or (Name empty) a frameless pop-up
-  // (override-redirect); the topmost one when several match.
+  // A mapped window named Name (in a window manager's frame or not), or (Name empty) a
+  // frameless pop-up (override-redirect, holding no window); the topmost one when several
+  // match. The place is
+  // in screen coordinates.
   std::optional<TPlace> Find(const std::string& Name);
+  // Whether a window manager runs on the display (it announces itself on the root window).
+  bool HasWindowManager();
   // What the screen shows at the place, in the surface's pixel format.
   vcl::Surface Read(const TPlace& P);
   void Click(int X, int Y);
@@ -31,4 +35,19 @@ public:
 
 private:
   void* FDpy;
+};
+
+// A window manager (evilwm: small, stacking, announces itself as the standard asks) started on
+// the display for the object's life.
+class TWindowManager {
+public:
+  explicit TWindowManager(TXScreen& X);
+  ~TWindowManager();
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+  bool Running() const { return FRunning; }
+
+private:
+  int FPid = -1;
+  bool FRunning = false;
 };
