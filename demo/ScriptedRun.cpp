@@ -236,7 +236,7 @@ TScriptedRun::~TScriptedRun() {
 
 std::unique_ptr<TScriptedRun> TScriptedRun::Snapshot(const String& FileName, const String& ProgramName) {
   std::vector<TScriptStep> steps(2);
-  steps[0].Verb = "started";  // no script command: only this mode waits for start-up so
+  steps[0].Verb = "started";  // not a script command: this mode alone waits for start-up
   steps[1].Verb = "snapshot";
   steps[1].Args = {FileName};
   return std::make_unique<TScriptedRun>(std::move(steps), "--snapshot", ProgramName);

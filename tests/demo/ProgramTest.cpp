@@ -1,6 +1,8 @@
 // The real program as a process: start-up on good and bad databases, its command line and
 // its scripts.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "DemoFixture.h"
@@ -111,7 +113,8 @@ TEST(Program, CommandLineAndScriptMistakesEndWithAMessage) {
   }
 }
 
-// A session as a user has it: another table, a few moves, the chooser open in a snapshot.
+// A session as a user has it: another table, a few moves, the chooser open in a snapshot,
+// the window closed.
 TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
   TSampleCopy Sample;
   const fs::path Closed = Sample.Temp("closed.png"), Open = Sample.Temp("open.png");
@@ -122,10 +125,15 @@ TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
              "snapshot " + Closed.string() + "\n"
              "click ComboBox1 10 10\n"
              "snapshot " + Open.string() + "\n"
-             "key Escape\n");
+             "key Escape\n"
+             "move XelRowscope1 10 10\n"
+             "clock\n"
+             "close\n"
+             "wait 5000  # not reached: closing the main form ends the program\n");
   const TProgramRun Run = RunDemo({"--script", Sample.Temp("session.txt").string()}, Sample.Aliases());
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "");
+  EXPECT_GT(std::atoll(Run.Out.c_str()), 0) << Run.Out;  // the clock, in nanoseconds
   const vcl::Surface Before = ReadPngFile(Closed.string()), After = ReadPngFile(Open.string());
   ASSERT_EQ(Before.Width(), 775);
   ASSERT_EQ(Before.Height(), 513);

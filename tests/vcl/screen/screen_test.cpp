@@ -108,24 +108,42 @@ protected:
   TListBox* List = nullptr;
 };
 
+// A window that borrows the keyboard for a while, and how it is closed.
+enum class TBorrower { ListClosedByAClick, ListClosedByEscape, MessageBoxClosedByReturn };
 struct TCloseWay {
   const char* What;
-  bool ByEscape;
+  TBorrower Borrower;
 };
 
-class KeyboardAfterADropDown : public OnScreen, public ::testing::WithParamInterface<TCloseWay> {};
+// Presses Return through the server once the message box is on the screen (its own message
+// loop runs this timer).
+TXScreen* BoxScreen = nullptr;
+void ReturnOnTheBox(HWND, UINT, UINT_PTR Id, DWORD) {
+  if (!BoxScreen->Find("Note")) return;
+  KillTimer(0, Id);
+  BoxScreen->Key("Return");
+}
 
-TEST_P(KeyboardAfterADropDown, StillReachesTheForm) {
-  ClickOn(Combo, 5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return Combo->DroppedDown() && X.Find("").has_value(); }));
-  if (GetParam().ByEscape) {
-    X.Key("Escape");
+class KeyboardAfterAWindowCloses : public OnScreen, public ::testing::WithParamInterface<TCloseWay> {};
+
+TEST_P(KeyboardAfterAWindowCloses, StillReachesTheForm) {
+  if (GetParam().Borrower == TBorrower::MessageBoxClosedByReturn) {
+    Combo->SetFocus();
+    BoxScreen = &X;
+    SetTimer(0, 0, 20, &ReturnOnTheBox);
+    EXPECT_EQ(Application->MessageBox("Table changed.", "Note"), IDOK);
   } else {
-    const auto list = X.Find("");
-    const int row = Combo->ItemHeight() + 2;
-    X.Click(list->X + 10, list->Y + 1 + 2 * row + row / 2);
+    ClickOn(Combo, 5, 5);
+    ASSERT_TRUE(PumpUntil([&] { return Combo->DroppedDown() && X.Find("").has_value(); }));
+    if (GetParam().Borrower == TBorrower::ListClosedByEscape) {
+      X.Key("Escape");
+    } else {
+      const auto list = X.Find("");
+      const int row = Combo->ItemHeight() + 2;
+      X.Click(list->X + 10, list->Y + 1 + 2 * row + row / 2);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Combo->DroppedDown(); })) << GetParam().What;
   }
-  ASSERT_TRUE(PumpUntil([&] { return !Combo->DroppedDown(); })) << GetParam().What;
   const int before = Combo->ItemIndex();
   X.Key("Down");
   EXPECT_TRUE(PumpUntil([&] { return Combo->ItemIndex() == before + 1; }))
@@ -136,8 +154,12 @@ TEST_P(KeyboardAfterADropDown, StillReachesTheForm) {
   EXPECT_TRUE(PumpUntil([&] { return Edit->Text() == "b"; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, KeyboardAfterADropDown,
-                         ::testing::Values(TCloseWay{"a click on an entry", false}, TCloseWay{"Escape", true}));
+INSTANTIATE_TEST_SUITE_P(Ways, KeyboardAfterAWindowCloses,
+                         ::testing::Values(TCloseWay{"a drop-down list closed by a click on an entry",
+                                                     TBorrower::ListClosedByAClick},
+                                           TCloseWay{"a drop-down list closed by Escape", TBorrower::ListClosedByEscape},
+                                           TCloseWay{"a message box closed by Return",
+                                                     TBorrower::MessageBoxClosedByReturn}));
 
 TEST_F(OnScreen, FocusChangesLeaveNoStaleFocusRectangle) {
   struct Step {
