@@ -266,7 +266,10 @@ void TScriptedRun::Idle(TObject*, bool&) {
 }
 
 void TScriptedRun::Fail(const TScriptStep& Step, const String& Message) {
-  std::fprintf(stderr, "%s: %s:%d: %s\n", FProgram.c_str(), FOrigin.c_str(), Step.Line, Message.c_str());
+  if (Step.Line > 0)
+    std::fprintf(stderr, "%s: %s:%d: %s\n", FProgram.c_str(), FOrigin.c_str(), Step.Line, Message.c_str());
+  else
+    std::fprintf(stderr, "%s: %s: %s\n", FProgram.c_str(), FOrigin.c_str(), Message.c_str());
   FExitCode = 2;
   FDone = true;
   Application->Terminate();

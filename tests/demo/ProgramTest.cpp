@@ -97,6 +97,7 @@ TEST(Program, CommandLineAndScriptMistakesEndWithAMessage) {
   } Cases[] = {
       {{"--bogus"}, {}, 2, "usage: rowscdemo"},
       {{"--snapshot"}, {}, 2, "usage: rowscdemo"},
+      {{"--snapshot", "/nonexistent-dir/shot.png"}, {}, 2, "rowscdemo: --snapshot: Cannot write /nonexistent-dir/shot.png"},
       {{"--script", Sample.Temp("none.txt").string()}, {}, 2, "cannot read the script"},
       {{"--script", Sample.Temp("bad.txt").string()}, {}, 2, "bad.txt:2: unknown command 'clik'"},
       {{"--script", Sample.Temp("nokey.txt").string()}, {}, 2, "nokey.txt:1: unknown key 'Hyper+Q'"},
