@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "DemoFixture.h"
 #include "bde/DBTables.h"
@@ -193,6 +194,31 @@ TEST(Program, PostedEditIsInTheFileAfterTheProgramEnded) {
   ASSERT_EQ(Areas.size(), 8u);
   EXPECT_EQ(Areas[0], "Woodland rides");
   EXPECT_EQ(Areas[7], "Antarctic coasts");
+}
+
+// The units of the linked libraries initialise in dependency order, the framework's first
+// and the pack's with its transport last, and finalise in the reverse order, as the loader
+// reports it.
+TEST(Program, LinkedUnitsInitialiseInDependencyOrderAndFinaliseInReverse) {
+  TSampleCopy Sample;
+  const TProgramRun Run =
+      RunDemo({"--snapshot", Sample.Temp("shot.png").string()}, Sample.Aliases(), {{"LD_DEBUG", "files"}});
+  EXPECT_EQ(Run.Status, 0);
+  std::vector<std::string> Inits, Finis;
+  std::istringstream In(Run.Err);
+  for (std::string Line; std::getline(In, Line);) {
+    for (const auto& [Tag, List] : {std::pair{"calling init: ", &Inits}, std::pair{"calling fini: ", &Finis}}) {
+      const auto At = Line.find(Tag);
+      if (At == std::string::npos) continue;
+      const std::string Name = fs::path(Line.substr(At + std::strlen(Tag))).filename().string();
+      if (Name.rfind("libplatform_", 0) == 0 || Name.rfind("libtransport", 0) == 0)
+        List->push_back(Name.substr(0, Name.find(".so")));
+    }
+  }
+  const std::vector<std::string> Order = {"libplatform_win", "libplatform_vcl",  "libplatform_db",
+                                          "libplatform_bde", "libplatform_pack", "libtransport"};
+  EXPECT_EQ(Inits, Order);
+  EXPECT_EQ(Finis, std::vector<std::string>(Order.rbegin(), Order.rend()));
 }
 
 }  // namespace
