@@ -241,4 +241,29 @@ TEST_F(UndecodablePictureTest, ShowsNothingAndOpensNothing) {
   EXPECT_EQ(ReadBytes(Sample.File("animals.dbf")), Before);
 }
 
+// A table that cannot be opened at start-up: the framework reports the error raised in
+// FormCreate and the form opens as far as FormCreate got, the chooser filled, nothing chosen.
+class MissingTableTest : public MainFormTest {
+protected:
+  void PrepareSample() override {
+    std::filesystem::remove(Sample.File("animals.dbf"));
+    std::filesystem::remove(Sample.File("animals.dbt"));
+  }
+};
+
+TEST_F(MissingTableTest, FormOpensAsFarAsStartUpGot) {
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_NE(Reported[0].find("animals.dbf"), std::string::npos) << Reported[0];
+  EXPECT_TRUE(Form1->Database1->Connected());
+  EXPECT_EQ(Form1->ComboBox1->Items()->Count(), 3);
+  EXPECT_EQ(Form1->ComboBox1->ItemIndex(), -1);
+  EXPECT_FALSE(Form1->Table1->Active());
+  EXPECT_EQ(Form1->XelRowscope1->Items()->Count(), 0);
+  // The chooser still works.
+  Replay("choose-table stations.dbf\n");
+  EXPECT_TRUE(Form1->Table1->Active());
+  EXPECT_EQ(Form1->Table1->FieldByName("NAME")->AsString(), "Hollow Fell");
+  EXPECT_EQ(Reported.size(), 1u);
+}
+
 }  // namespace
