@@ -29,11 +29,13 @@ bool EnvSet(const char* Name) {
   return v && *v;
 }
 
-// A window needs a display; the offscreen driver shows nothing to anybody.
-bool HasDisplay() {
+// Why there is no display to show a window on, or nullptr when there is one. The offscreen
+// driver shows nothing to anybody.
+const char* NoDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
-  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+  if (driver && std::strcmp(driver, "offscreen") == 0) return "SDL_VIDEODRIVER is offscreen";
+  if (driver && std::strcmp(driver, "dummy") == 0) return "SDL_VIDEODRIVER is dummy";
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") ? nullptr : "DISPLAY is not set";
 }
 
 }  // namespace
@@ -53,10 +55,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rowscdemo: %s\n", e.Message().c_str());
     return 2;
   }
-  if (!scripted && !HasDisplay()) {
-    std::fputs("rowscdemo: no display to show the window on (DISPLAY is not set); "
-               "try rowscdemo --snapshot FILE\n",
-               stderr);
+  if (const char* why = scripted ? nullptr : NoDisplay()) {
+    std::fprintf(stderr, "rowscdemo: no display to show the window on (%s); try rowscdemo --snapshot FILE\n",
+                 why);
     return 1;
   }
 
