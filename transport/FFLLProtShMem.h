@@ -4,6 +4,7 @@
 //   1. Window messages of the transport
 //   2. Named shared-memory block and events
 //   3. Connection and slot format
+//   4. Protocol object: registry, pumping, discovery and handshake
 //
 // Between the two processes pass only three named kernel objects per connection (a block
 // of two slots and two auto-reset events, named after the client's notify window) and
@@ -11,12 +12,15 @@
 #pragma once
 #include "pack/CommsProtocol.h"
 #include "pack/Connection.h"
+#include "pack/ProtocolType.h"
 #include "win/WinTypes.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- 1. Window messages -------------------------------------------------------------
 // Private numbers, the same in every process; they carry plain numbers only.
@@ -51,13 +55,17 @@ public:
   TSharedMem(const TSharedMem&) = delete;
   TSharedMem& operator=(const TSharedMem&) = delete;
 
-  // Open, mapped, and its first word can be read.
+  // Open, mapped, its first word can be read, and its backing was never cut short under
+  // the view (ShMemGuard.h).
   bool IsValid() const;
 
   HANDLE FHandle = 0;         // the file-mapping object; 0 while none is open
   void* FMemory = nullptr;    // the mapped view; nullptr while none is mapped
   int FLastError = 0;         // system code of the last failure, -1 for a caught exception
   std::string FErrorText;     // the system's text for FLastError, or the exception's message
+
+private:
+  int FGuard = -1;            // the view's guard against a backing cut short (ShMemGuard.h)
 };
 
 // A named auto-reset event, created signalled or opened.
@@ -101,6 +109,9 @@ public:
   ~TffShMemConnection() override;
 
   void SetPartnerWnd(HWND Wnd);
+  // The partner's notify window still exists: a partner killed outright says no goodbye,
+  // and the pack's keep-alive check asks this to drop it at its next tick.
+  bool PartnerPresent() const override;
   // Copies the packet into the outgoing slot once it is empty and tells the partner.
   // Raises EffCommsException for a length the slot cannot carry (0, or above
   // ShMemMaxPacket) and when the partner did not take the previous packet in time (the
@@ -118,6 +129,8 @@ public:
   bool Busy() const { return FBusy > 0; }
   void RequestDrop() { FDropPending = true; }
   bool DropPending() const { return FDropPending; }
+  // The partner's goodbye arrived: this side's end posts none back.
+  void GoodbyeHeard() { FGoodbyeHeard = true; }
 
   HWND FPartnerWnd = 0;
   HWND FOwnWnd = 0;
@@ -135,4 +148,85 @@ private:
 
   int FBusy = 0;
   bool FDropPending = false;
+  bool FGoodbyeHeard = false;
+};
+
+// ---- 4. Protocol object -------------------------------------------------------------
+// Unit variables, shared by all protocol objects of the process.
+// How long a discovery waits for replies, and the time-out of each connect request (ms).
+constexpr std::int32_t ShMemReplyTimeout = 3000;
+// The server window of the last discovery (0 after one that found none); tried first at
+// the next connect. Not guarded: the transport runs on one thread.
+extern HWND LastServerWnd;
+
+constexpr int ShMemMaxConnections = 3000;
+
+// The notify window's message, as its procedure receives it.
+struct TffShMemMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+// The transport: mode 0 a client, mode 1 a server. A server answers discovery broadcasts
+// and connect requests through its notify window from construction on.
+class TffShMemProtocol : public TffBaseCommsProtocol {
+public:
+  // The virtual constructor: hidden notify window, timer 1 at the keep-alive interval, the
+  // two registered message numbers.
+  TffShMemProtocol(std::string_view AName, BYTE AMode);
+  // Destroys the notify window, then every listed connection (each says goodbye).
+  ~TffShMemProtocol() override;
+  // The class reference under which the pack creates it for ptSharedMem.
+  static const TffCommsProtocolClass& ClassRef();
+
+  void OpenServerEndpoint() override {}
+  // Client: connects to the cached server or to the first that answers a discovery;
+  // ConnID 0 when none accepted.
+  void CallServer(std::string_view ServerName, TffConnID& ConnID) override;
+  void DropConnection(TffConnID ConnID) override;
+  void StartListening() override {}
+  void ConnectionReady(TffConnID) override {}
+  void SendPacket(TffConnID ConnID, const void* Data, int Len) override;
+  void OpenDatagramChannel() override {}
+  void BroadcastPacket(std::string_view, const void*, int) override {}
+  void CloseDatagramChannel() override {}
+  // Dispatches the notify window's messages, else waits up to 1 ms on the connections'
+  // events, then the base step.
+  void PumpMessages() override;
+
+  // Inspection for the transport's own tests and tools.
+  int WaitHandleCount() const { return FWaitHandleCount; }
+  HANDLE WaitHandle(int Index) const { return FWaitHandles[Index]; }
+  UINT ConnectMsg() const { return FConnectMsg; }
+  UINT DiscoverMsg() const { return FDiscoverMsg; }
+  HWND FoundServerWnd() const { return FFoundServerWnd; }
+
+  void RegisterConnection(TffShMemConnection* Connection);
+  void UnregisterConnection(TffShMemConnection* Connection);
+  void AcceptClient(HWND ClientWnd);
+  TffShMemConnection* FindByPartnerWnd(HWND Wnd);
+  void ProcessDataReady(HWND Wnd);
+  void ProcessPartnerGone(HWND Wnd);
+  void NotifyWndProc(TffShMemMessage& Message);
+  HWND LocateServer();
+
+private:
+  static LRESULT StaticNotifyWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+  HANDLE RegisteredHandle(TffShMemConnection* Connection) const;
+  // Handles the goodbyes of ClientWnd that wait in the queue now.
+  void TakeGoodbyesOf(HWND ClientWnd);
+  void DropIfSevered(TffConnID ConnID);
+
+  UINT FConnectMsg = 0;
+  HANDLE FWaitHandles[ShMemMaxConnections] = {};
+  std::int32_t FWaitHandleCount = 0;
+  UINT FDiscoverMsg = 0;
+  HWND FFoundServerWnd = 0;
+
+  // A failed accept answers the client 0 and is raised again by the outermost pump, so
+  // that a send waiting inside a nested pump is not torn down by another client's failure.
+  int FPumpDepth = 0;
+  std::exception_ptr FAcceptFailure;
 };

@@ -3,27 +3,10 @@
 
 #include "pack/CommsException.h"
 #include "transport/ShMemCopy.h"
+#include "transport/ShMemSlot.h"
 #include "win/Windows.h"
 
-#include <atomic>
-#include <bit>
 #include <cstring>
-
-static_assert(std::endian::native == std::endian::little, "the slot's length word is little-endian");
-
-namespace {
-
-// The length word is the only synchronisation of a slot between the two processes: the
-// writer publishes it after the packet bytes, the reader reads the packet only after it.
-std::uint32_t LoadLength(std::uint8_t* Slot) {
-  return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(Slot)).load(std::memory_order_acquire);
-}
-
-void StoreLength(std::uint8_t* Slot, std::uint32_t Len) {
-  std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(Slot)).store(Len, std::memory_order_release);
-}
-
-} // namespace
 
 std::string ShMemKey(HWND ClientWnd) { return std::to_string(static_cast<std::uint32_t>(ClientWnd)); }
 
@@ -56,7 +39,9 @@ TffShMemConnection::TffShMemConnection(TffBaseCommsProtocol* AOwner, HWND AOwnWn
 TffShMemConnection::~TffShMemConnection() { Release(); }
 
 void TffShMemConnection::Release() {
-  if (FPartnerWnd != 0 && IsWindow(FPartnerWnd)) PostMessageA(FPartnerWnd, PartnerGoneMsg, FOwnWnd, 0);
+  // A partner that said goodbye has dropped its side: an answer could only reach a new
+  // connection that its window opened since, and end that one.
+  if (!FGoodbyeHeard && FPartnerWnd != 0 && IsWindow(FPartnerWnd)) PostMessageA(FPartnerWnd, PartnerGoneMsg, FOwnWnd, 0);
   FOutSlot = nullptr;
   FInSlot = nullptr;
   FSharedMem.reset();
@@ -65,6 +50,8 @@ void TffShMemConnection::Release() {
 }
 
 void TffShMemConnection::SetPartnerWnd(HWND Wnd) { FPartnerWnd = Wnd; }
+
+bool TffShMemConnection::PartnerPresent() const { return FPartnerWnd != 0 && IsWindow(FPartnerWnd); }
 
 bool TffShMemConnection::FinishBusy() {
   if (!FDropPending || FBusy > 0) return false;
@@ -107,7 +94,7 @@ void TffShMemConnection::Send(const void* Data, int Len) {
   if (!Empty) return;
   ShMemCopy(FOutSlot + 4, Data, static_cast<std::size_t>(Len));
   Owner()->TransformPacket(FOutSlot + 4, Len);
-  StoreLength(FOutSlot, static_cast<std::uint32_t>(Len));
+  ShMemStoreLength(FOutSlot, static_cast<std::uint32_t>(Len));
   FServerEvent->Signal();
   FClientEvent->Signal();
   PostMessageA(FPartnerWnd, DataReadyMsg, FOwnWnd, 0);
@@ -125,7 +112,7 @@ bool TffShMemConnection::WaitForPartner() {
   } Done{this};
   int Countdown = ShMemWaitPasses;
   DWORD Tick = GetTickCount();
-  while (Countdown > 0 && !FDropPending && IsWindow(FPartnerWnd) && FSharedMem->IsValid() && LoadLength(FOutSlot) != 0) {
+  while (Countdown > 0 && !FDropPending && IsWindow(FPartnerWnd) && FSharedMem->IsValid() && ShMemLoadLength(FOutSlot) != 0) {
     Owner()->PumpMessages();
     if (GetTickCount() == Tick) continue;
     --Countdown;
@@ -135,20 +122,20 @@ bool TffShMemConnection::WaitForPartner() {
       FClientEvent->Signal();
     }
   }
-  return FSharedMem->IsValid() && LoadLength(FOutSlot) == 0;
+  return FSharedMem->IsValid() && ShMemLoadLength(FOutSlot) == 0;
 }
 
 void TffShMemConnection::ReadIncoming() {
   ++FBusy;
   try {
     if (FSharedMem->IsValid()) {
-      std::uint32_t Len = LoadLength(FInSlot);
+      std::uint32_t Len = ShMemLoadLength(FInSlot);
       if (Len > static_cast<std::uint32_t>(ShMemMaxPacket)) {
         // Only a faulty partner writes more than the slot holds: the packet is dropped.
-        StoreLength(FInSlot, 0);
+        ShMemStoreLength(FInSlot, 0);
       } else if (Len != 0) {
         Owner()->DoPacketReceived(ConnectionID(), FInSlot + 4, static_cast<int>(Len));
-        StoreLength(FInSlot, 0);
+        ShMemStoreLength(FInSlot, 0);
       }
       // An empty slot: the partner took back its packet when it dropped the connection;
       // its goodbye follows.

@@ -1,33 +1,14 @@
 // The named shared-memory block and the named event of a connection.
 #include "transport/FFLLProtShMem.h"
 
+#include "transport/ShMemGuard.h"
 #include "transport/ShMemSystem.h"
 #include "win/Windows.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
-#include <sys/uio.h>
-#include <unistd.h>
-
-namespace {
-
-// Reads the first word of a view without risking the process: a view whose backing a
-// faulty partner cut short reports a fault here instead of raising a signal.
-bool ProbeRead(const void* Address) {
-  std::uint32_t Word = 0;
-  iovec Local{&Word, sizeof(Word)};
-  iovec Remote{const_cast<void*>(Address), sizeof(Word)};
-  ssize_t Got = process_vm_readv(getpid(), &Local, 1, &Remote, 1, 0);
-  if (Got == static_cast<ssize_t>(sizeof(Word))) return true;
-  if (Got < 0 && errno == EFAULT) return false;
-  // Without the probe (refused by the kernel's policy) a plain read is the only test left.
-  volatile const std::uint32_t* P = static_cast<const std::uint32_t*>(Address);
-  (void)*P;
-  return true;
-}
-
-} // namespace
 
 TSharedMem::TSharedMem(std::string_view Name, int Size, bool CreateNew) {
   FHandle = 0;
@@ -55,10 +36,14 @@ TSharedMem::TSharedMem(std::string_view Name, int Size, bool CreateNew) {
       ShMemRecordLastError(FLastError, FErrorText);
       CloseHandle(FHandle);
       FHandle = 0;
+      return;
     }
+    FGuard = ShMemGuardView(FMemory, static_cast<std::size_t>(Size));
   } catch (const std::exception& E) {
     FLastError = -1;
     FErrorText = E.what();
+    ShMemUnguardView(FGuard);
+    FGuard = -1;
     if (FMemory != nullptr) UnmapViewOfFile(FMemory);
     FMemory = nullptr;
     if (FHandle != 0) CloseHandle(FHandle);
@@ -67,6 +52,8 @@ TSharedMem::TSharedMem(std::string_view Name, int Size, bool CreateNew) {
 }
 
 TSharedMem::~TSharedMem() {
+  ShMemUnguardView(FGuard);
+  FGuard = -1;
   try {
     if (FMemory != nullptr) UnmapViewOfFile(FMemory);
   } catch (...) {
@@ -79,7 +66,12 @@ TSharedMem::~TSharedMem() {
   FHandle = 0;
 }
 
-bool TSharedMem::IsValid() const { return FHandle != 0 && FMemory != nullptr && ProbeRead(FMemory); }
+bool TSharedMem::IsValid() const {
+  if (FHandle == 0 || FMemory == nullptr) return false;
+  // A first page cut off the block faults here, and the guard marks the view severed.
+  (void)*static_cast<volatile const std::uint32_t*>(FMemory);
+  return !ShMemViewSevered(FGuard);
+}
 
 TEvent::TEvent(std::string_view Name, bool OpenExisting) {
   const std::string ZName(Name);

@@ -5,6 +5,15 @@ namespace {
 constexpr TffStringTable::TEntry GeneralStrings[] = {
     {ffErrServerCannotCall, "Servers cannot issue call requests, they only listen"},
     {ffErrCannotConnect, "Cannot locate or connect to network server."},
+    {ffErrConnectionLost, "The connection to the server was lost."},
+    {ffErrReplyTimeout, "The server did not reply in time."},
+    {ffErrRequestTooLarge, "The request is too large."},
+    {ffErrIncompatibleServer, "The server speaks another version of the protocol."},
+    {ffErrNotConnected, "Not connected to a server."},
+    {ffErrProtocolNotAvailable, "The protocol is not available in this build."},
+    {ffErrFaultyReply, "The server's reply is malformed."},
+    {ffErrRequestFailed, "The server could not answer the request."},
+    {ffErrNotLoggedIn, "The client has not logged in."},
 };
 
 std::string TableText(const TffStringTable& Table, int Code) {

@@ -24,6 +24,15 @@ private:
 // Error numbers of the general string table.
 constexpr int ffErrServerCannotCall = 129;
 constexpr int ffErrCannotConnect = 11278;
+constexpr int ffErrConnectionLost = 11280;
+constexpr int ffErrReplyTimeout = 11281;
+constexpr int ffErrRequestTooLarge = 11282;
+constexpr int ffErrIncompatibleServer = 11283;
+constexpr int ffErrNotConnected = 11284;
+constexpr int ffErrProtocolNotAvailable = 11285;
+constexpr int ffErrFaultyReply = 11286;
+constexpr int ffErrRequestFailed = 11287;
+constexpr int ffErrNotLoggedIn = 11288;
 
 extern const TffStringTable FF_GENERAL_STRINGS;
 

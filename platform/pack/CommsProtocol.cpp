@@ -4,6 +4,7 @@
 #include "win/Windows.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 TffBaseCommsProtocol::TffBaseCommsProtocol(std::string_view AName, BYTE AMode) : FName(AName), FMode(AMode) {}
@@ -11,7 +12,7 @@ TffBaseCommsProtocol::TffBaseCommsProtocol(std::string_view AName, BYTE AMode) :
 TffBaseCommsProtocol::~TffBaseCommsProtocol() { FConnections.Clear(); }
 
 void TffBaseCommsProtocol::PumpMessages() {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  if (!std::exchange(FWakePump, false)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
   DoIdle();
 }
 
@@ -43,7 +44,7 @@ void TffBaseCommsProtocol::CheckKeepAlives() {
     TffConnection* Connection = FindConnection(ID);
     if (Connection == nullptr) continue;
     DWORD Now = GetTickCount();
-    if (Connection->SilentTooLong(Now, FKeepAliveInterval)) {
+    if (!Connection->PartnerPresent() || Connection->SilentTooLong(Now, FKeepAliveInterval)) {
       DropConnection(ID);
     } else if (Connection->KeepAliveDue(Now, FKeepAliveInterval)) {
       Connection->KeepAliveSent();

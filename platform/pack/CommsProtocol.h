@@ -48,6 +48,10 @@ public:
   virtual void CloseDatagramChannel() = 0;  // 9
   // 10: waits up to 1 ms for input to the thread, then fires the idle event.
   virtual void PumpMessages();
+  // Called by an engine's handler once what it waits for has come: the pump's wait for
+  // input then ends at once. (A message posted to the thread would not do: the
+  // transport's own peeks after the dispatch make it old input to that wait.)
+  void WakePump() { FWakePump = true; }
 
   // Frees the connections still listed, last to first, without the dropped event.
   virtual ~TffBaseCommsProtocol();
@@ -61,7 +65,8 @@ public:
   bool DoPacketReceived(TffConnID ConnID, void* Data, int Len);
 
   // The pack's keep-alive check, run by the transport's timer: drops each connection whose
-  // partner has been silent too long and sends a keep-alive to each one that is due.
+  // partner is gone or has been silent too long and sends a keep-alive to each one that
+  // is due.
   void CheckKeepAlives();
 
   const std::string& Name() const { return FName; }
@@ -101,6 +106,7 @@ protected:
   HWND FNotifyWnd = 0;
   bool FNeedsPartAcks = true;
   DWORD FKeepAliveInterval = ffc_KeepAliveInterval;
+  bool FWakePump = false;
   TffLock FLock;
   // Declared after the lock: the connections go first.
   TffList FConnections;

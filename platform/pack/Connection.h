@@ -30,6 +30,9 @@ public:
   TffBaseCommsProtocol* Owner() const { return FOwner; }
   TffConnID ConnectionID() const { return FConnectionID; }
   const std::string& RemoteName() const { return FRemoteName; }
+  // False once the transport knows its partner is gone (a partner that died says no
+  // goodbye); the keep-alive check then drops the connection at once.
+  virtual bool PartnerPresent() const { return true; }
 
   // Keep-alive bookkeeping, all in ticks of GetTickCount.
   DWORD LastMsgTick() const { return FLastMsgTick; }

@@ -28,3 +28,9 @@ const TffCommsProtocolClass* ffProtocolClass(TffProtocolType Protocol) {
   std::lock_guard<std::mutex> Guard(Registry().Mutex);
   return Registry().Classes[Protocol];
 }
+
+std::string_view ffProtocolTypeName(TffProtocolType Protocol) {
+  static constexpr std::string_view Names[] = {"ptSingleUser", "ptTCPIP", "ptIPXSPX",
+                                               "ptNetBIOS",    "ptRegistry", "ptSharedMem"};
+  return Protocol <= ptSharedMem ? Names[Protocol] : std::string_view{};
+}

@@ -9,6 +9,9 @@ enum TffProtocolType : std::uint8_t { ptSingleUser, ptTCPIP, ptIPXSPX, ptNetBIOS
 
 class TffBaseCommsProtocol;
 
+// The identifier of a protocol type ("ptSharedMem"), or "" for a value outside the type.
+std::string_view ffProtocolTypeName(TffProtocolType Protocol);
+
 // The protocol class's virtual constructor: Create(Name, Mode).
 using TffProtocolCreateFunc = TffBaseCommsProtocol* (*)(std::string_view Name, std::uint8_t Mode);
 

@@ -1,4 +1,5 @@
 #include "pack/CommsProtocol.h"
+#include "pack/EnginePacket.h"
 #include "pack/PacketTransform.h"
 #include "win/Windows.h"
 
@@ -32,6 +33,7 @@ public:
   void BroadcastPacket(std::string_view, const void*, int) override {}
   void CloseDatagramChannel() override {}
 
+  void SetMaxPacketSize(int Size) { FMaxPacketSize = Size; }
   TffConnID Add(TffConnection* C) {
     FConnections.Insert(C);
     return C->ConnectionID();
@@ -54,6 +56,13 @@ public:
 
 private:
   std::vector<TffConnID>& FFreed;
+};
+
+// A connection whose transport knows its partner is gone.
+class TOrphanedConnection : public TCountedConnection {
+public:
+  using TCountedConnection::TCountedConnection;
+  bool PartnerPresent() const override { return false; }
 };
 
 TEST(TffBaseCommsProtocol, StartsWithItsModeAndPartAcks) {
@@ -156,6 +165,43 @@ TEST(TffBaseCommsProtocol, KeepAliveCheckSendsToTheDueAndDropsTheSilent) {
   EXPECT_EQ(DroppedEvents, (std::vector<TffConnID>{Quiet}));
   EXPECT_EQ(Freed, (std::vector<TffConnID>{Quiet}));
   EXPECT_EQ(P.Sent.back().ConnID, Talking);
+}
+
+TEST(TffBaseCommsProtocol, KeepAliveCheckDropsAConnectionWhosePartnerIsGoneAtOnce) {
+  std::vector<TffConnID> Freed;
+  TRecordingProtocol P;
+  TffConnID Present = P.Add(new TCountedConnection(&P, Freed));
+  TffConnID Gone = P.Add(new TOrphanedConnection(&P, Freed));
+  P.CheckKeepAlives();
+  EXPECT_EQ(P.Dropped, (std::vector<TffConnID>{Gone}));
+  EXPECT_NE(P.FindConnection(Present), nullptr);
+}
+
+TEST(ffSendMessage, SplitsIntoPartsThatFitAPacketAndJoinBack) {
+  TRecordingProtocol P;
+  P.SetMaxPacketSize(100);  // room for 76 bytes of data a part
+  for (std::size_t Len : {0u, 1u, 76u, 77u, 1000u}) {
+    SCOPED_TRACE(Len);
+    P.Sent.clear();
+    std::vector<std::uint8_t> Data(Len), Buffer;
+    for (std::size_t I = 0; I < Len; ++I) Data[I] = static_cast<std::uint8_t>(I * 7);
+    TffPartHeader Header;
+    Header.Kind = ffmkRequest;
+    Header.Number = 42;
+    ffSendMessage(P, 9, Buffer, Header, Data);
+    ASSERT_EQ(P.Sent.size(), std::max<std::size_t>(1, (Len + 75) / 76));
+    TffMessageJoiner Joiner;
+    for (std::size_t I = 0; I < P.Sent.size(); ++I) {
+      const auto& Part = P.Sent[I].Bytes;
+      EXPECT_EQ(P.Sent[I].ConnID, 9u);
+      EXPECT_LE(Part.size(), 100u);
+      EXPECT_EQ(Joiner.Add(Part.data(), static_cast<int>(Part.size())),
+                I + 1 == P.Sent.size() ? TffMessageJoiner::TResult::Complete : TffMessageJoiner::TResult::Incomplete);
+    }
+    EXPECT_EQ(Joiner.Header().Number, 42u);
+    EXPECT_EQ(Joiner.Header().Kind, ffmkRequest);
+    EXPECT_EQ(Joiner.Take(), Data);
+  }
 }
 
 TEST(TffBaseCommsProtocol, BasePumpWaitsBrieflyAndFiresIdle) {

@@ -16,14 +16,24 @@
 
 extern char** environ;
 
-TPartner::TPartner() { Start(false, 0, 0, {}); }
+TPartner::TPartner() { Start(TPartnerStart{}); }
 
-TPartner::TPartner(uid_t Uid, gid_t Gid, const std::vector<std::string>& Env) { Start(true, Uid, Gid, Env); }
+TPartner::TPartner(uid_t Uid, gid_t Gid, const std::vector<std::string>& Env) {
+  TPartnerStart S;
+  S.SwitchAccount = true;
+  S.Uid = Uid;
+  S.Gid = Gid;
+  S.Env = Env;
+  Start(S);
+}
 
-void TPartner::Start(bool SwitchAccount, uid_t Uid, gid_t Gid, const std::vector<std::string>& ExtraEnv) {
-  int In[2], Out[2];
-  if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> Extra = ExtraEnv;
+TPartner::TPartner(const TPartnerStart& S) { Start(S); }
+
+void TPartner::Start(const TPartnerStart& S) {
+  int In[2], Out[2], Err[2];
+  if (pipe2(In, O_CLOEXEC) != 0 || pipe2(Out, O_CLOEXEC) != 0 || pipe2(Err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  std::vector<std::string> Extra = S.Env;
   std::vector<char*> Env;
   for (char** E = environ; *E; ++E) {
     bool Replaced = false;
@@ -32,27 +42,40 @@ void TPartner::Start(bool SwitchAccount, uid_t Uid, gid_t Gid, const std::vector
   }
   for (auto& X : Extra) Env.push_back(X.data());
   Env.push_back(nullptr);
-  char* Argv[] = {const_cast<char*>(SHMEM_PARTNER_PATH), nullptr};
+  std::vector<std::string> Args = S.Argv.empty() ? std::vector<std::string>{SHMEM_PARTNER_PATH} : S.Argv;
+  std::vector<char*> Argv;
+  for (auto& A : Args) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  FStopSignal = S.StopSignal;
+  int OutFile = S.OutputFile.empty() ? -1 : open(S.OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   FPid = fork();
   if (FPid < 0) throw std::runtime_error("fork failed");
   if (FPid == 0) {
     dup2(In[0], 0);
-    dup2(Out[1], 1);
-    if (SwitchAccount && (setgroups(0, nullptr) != 0 || setgid(Gid) != 0 || setuid(Uid) != 0)) _exit(126);
-    execve(SHMEM_PARTNER_PATH, Argv, Env.data());
+    dup2(OutFile >= 0 ? OutFile : Out[1], 1);
+    dup2(Err[1], 2);
+    if (S.SwitchAccount && (setgroups(0, nullptr) != 0 || setgid(S.Gid) != 0 || setuid(S.Uid) != 0)) _exit(126);
+    execve(Argv[0], Argv.data(), Env.data());
     _exit(127);
   }
   close(In[0]);
   close(Out[1]);
+  close(Err[1]);
+  if (OutFile >= 0) close(OutFile);
   FToChild = In[1];
   FFromChild = Out[0];
+  FErrFromChild = Err[0];
+  fcntl(FErrFromChild, F_SETFL, O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
 }
 
 TPartner::~TPartner() {
   if (FPid > 0) {
-    Write("quit");
-    for (int I = 0; I < 200; ++I) {
+    if (FStopSignal != 0)
+      kill(FPid, FStopSignal);
+    else
+      Write("quit");
+    for (int I = 0; I < 500; ++I) {
       if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
         FPid = -1;
         break;
@@ -61,8 +84,13 @@ TPartner::~TPartner() {
     }
     if (FPid > 0) Kill();
   }
-  close(FToChild);
+  if (FToChild >= 0) close(FToChild);
   close(FFromChild);
+  close(FErrFromChild);
+}
+
+void TPartner::Signal(int Sig) {
+  if (FPid > 0) kill(FPid, Sig);
 }
 
 void TPartner::Kill() {
@@ -72,12 +100,40 @@ void TPartner::Kill() {
   FPid = -1;
 }
 
-void TPartner::Write(const std::string& Command) {
-  std::string Line = Command + "\n";
-  if (write(FToChild, Line.data(), Line.size()) < 0) return;
+int TPartner::Wait() {
+  if (FPid <= 0) return -1;
+  int Status = 0;
+  waitpid(FPid, &Status, 0);
+  FPid = -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
-std::string TPartner::ReadLine(TTestOwner* Owner, int TimeoutMs) {
+void TPartner::CloseInput() {
+  if (FToChild >= 0) close(FToChild);
+  FToChild = -1;
+}
+
+void TPartner::Write(const std::string& Command) {
+  if (FToChild < 0) return;
+  std::string Line = Command + "\n";
+  const char* P = Line.data();
+  std::size_t N = Line.size();
+  while (N > 0) {
+    ssize_t W = write(FToChild, P, N);
+    if (W <= 0) return;
+    P += W;
+    N -= static_cast<std::size_t>(W);
+  }
+}
+
+std::string TPartner::Errors() {
+  std::string Text;
+  char Chunk[4096];
+  for (ssize_t Got; (Got = read(FErrFromChild, Chunk, sizeof(Chunk))) > 0;) Text.append(Chunk, static_cast<std::size_t>(Got));
+  return Text;
+}
+
+std::string TPartner::ReadLine(TffBaseCommsProtocol* Owner, int TimeoutMs) {
   auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
   for (;;) {
     auto Pos = FBuffer.find('\n');
@@ -100,7 +156,7 @@ std::string TPartner::ReadLine(TTestOwner* Owner, int TimeoutMs) {
   }
 }
 
-std::string TPartner::Ask(const std::string& Command, TTestOwner* Owner, int TimeoutMs) {
+std::string TPartner::Ask(const std::string& Command, TffBaseCommsProtocol* Owner, int TimeoutMs) {
   Write(Command);
   return ReadLine(Owner, TimeoutMs);
 }
