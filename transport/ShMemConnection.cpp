@@ -112,7 +112,9 @@ bool TffShMemConnection::WaitForPartner() {
   } Done{this};
   int Countdown = ShMemWaitPasses;
   DWORD Tick = GetTickCount();
-  while (Countdown > 0 && !FDropPending && IsWindow(FPartnerWnd) && FSharedMem->IsValid() && ShMemLoadLength(FOutSlot) != 0) {
+  // The slot first: when it is empty, as it mostly is, the wait asks the system nothing.
+  while (FSharedMem->IsValid() && ShMemLoadLength(FOutSlot) != 0 && Countdown > 0 && !FDropPending &&
+         IsWindow(FPartnerWnd)) {
     Owner()->PumpMessages();
     if (GetTickCount() == Tick) continue;
     --Countdown;
