@@ -414,6 +414,7 @@ void TCustomListBox::SetItemIndex(Integer Value) {
 void TCustomListBox::SelectRow(int Index, bool Notify) {
   if (Index == FItemIndex) return;
   const int old = FItemIndex;
+  const int oldCaret = CaretIndex();
   FItemIndex = Index;
   // The rows concerned are drawn again at once, as the list box window does.
   const int top = FTopIndex;
@@ -422,6 +423,9 @@ void TCustomListBox::SelectRow(int Index, bool Notify) {
     if (old >= 0 && old < static_cast<int>(FRows.size())) DrawRowNow(old, ODA_SELECT);
     if (Index >= 0) DrawRowNow(Index, ODA_SELECT);
     else if (old < 0 || Focused()) DrawRowNow(CaretIndex(), ODA_FOCUS);
+    // The caret follows the selection: the row that showed it without being selected (the
+    // first, while nothing was) loses its focus rectangle.
+    if (old < 0 && oldCaret != CaretIndex() && Focused()) DrawRowNow(oldCaret, ODA_FOCUS);
   }
   if (Notify) Click();
 }

@@ -628,6 +628,11 @@ TEST_F(ListTest, TheScreenStaysFreshWhileFocusAndDropDownChange) {
   };
   const Step steps[] = {
       {"the list takes the focus", [&] { Form->List1->SetFocus(); }},
+      {"a click selects the third row", [&] {
+         const TRect r = Form->List1->ItemRect(2);
+         Click(Form->List1, 10, r.Top + 2);
+       }},
+      {"no row is selected", [&] { Form->List1->SetItemIndex(-1); }},
       {"a row is selected", [&] { Key(VK_DOWN); }},
       {"Tab takes the focus on", [&] { Key(VK_TAB); }},
       {"a click brings it back", [&] { Click(Form->List1, 10, 5); }},
