@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -2,11 +2,7 @@
 // 40 rows (label, etched separator, value text, as the record inspector paints them), through
 // the real window, paint and owner-draw paths; printed per second and as a ratio against
 // filling the same surface once, measured in the same run.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "vcl/Forms.h"

@@ -1,10 +1,7 @@
 // Filling and drawing text on a surface the size of the demonstration's inspector (775 x 472),
 // each printed as a ratio against memset of the same bytes measured in the same run.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "vcl/ExtCtrls.h"
 
-#include <algorithm>
 
 #include "vcl/Painter.h"
 

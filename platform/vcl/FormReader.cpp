@@ -3,8 +3,6 @@
 // Sections: tokens (TParser) - values - objects and properties - fix-ups and Loaded -
 // entry point. Every fault in the text becomes EParserError/EReadError with the line and
 // column of the token at fault; nesting is bounded so hostile text cannot exhaust the stack.
-#include <memory>
-#include <optional>
 
 #include "vcl/Streaming.h"
 

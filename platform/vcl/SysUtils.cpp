@@ -1,6 +1,5 @@
 #include "vcl/SysUtils.h"
 
-#include <cstdio>
 
 void Abort() { throw EAbort(); }
 

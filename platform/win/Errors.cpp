@@ -2,7 +2,6 @@
 #include "win/Internal.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -3,7 +3,6 @@
 // ogr2ogr writes from a CSV file.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,5 @@
 // Fields on a real table: values of each type as text, conversions and their errors, and
 // edits that are on disk when read back through a fresh table.
-#include <cmath>
 
 #include "DbFixture.h"
 #include "vcl/Graphics.h"

@@ -1,7 +1,6 @@
 // The real program as a process: start-up on good and bad databases, its command line and
 // its scripts.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>

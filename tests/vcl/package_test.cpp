@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "vcl/Packages.h"
 #include "vcl/Resources.h"

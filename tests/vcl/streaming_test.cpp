@@ -2,7 +2,6 @@
 // and malformed text.
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "vcl/Streaming.h"
 

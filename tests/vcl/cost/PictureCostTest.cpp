@@ -3,7 +3,6 @@
 // it compresses. A program of its own, as it counts allocations by replacing operator new.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
