@@ -63,6 +63,7 @@ void TPictureInspectorControl::DoDrawValue(TCanvas* Canvas, const TRect& Rect) {
     D.Right += dx;
     Canvas->StretchDraw(D, FPicture->Graphic());
   } catch (...) {
+    // A picture that cannot be shown leaves the cell blank; painting must go on.
   }
 }
 

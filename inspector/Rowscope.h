@@ -6,6 +6,9 @@
 // The control reaches its dataset only through its own data link, TRGSDataLink; every
 // opening, closing, record move, layout change and general change of the dataset rebuilds
 // all rows (CheckFields), a change of one field's value rebuilds nothing.
+//
+// Built in Rowscope.cpp (the spine), RowBuilding.cpp, Painting.cpp, Feedback.cpp,
+// Activation.cpp and Input.cpp.
 #pragma once
 #include "db/DB.h"
 #include "vcl/Classes.h"

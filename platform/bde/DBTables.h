@@ -1,5 +1,5 @@
 // The desktop database engine's components: sessions with their aliases, databases and
-// tables on dBASE files.
+// tables on dBASE files. Built in Session.cpp, Database.cpp and Table.cpp.
 //
 // Aliases name directories. They come from the alias file: the file named by the
 // environment variable DB_ALIASES, else $XDG_CONFIG_HOME/record-inspector/aliases.conf

@@ -1,3 +1,4 @@
+// TDatabase: a named directory of tables, connected through its session's alias.
 #include <filesystem>
 
 #include "bde/DBTables.h"
@@ -15,6 +16,7 @@ TDatabase::~TDatabase() {
   try {
     SetConnected(false);
   } catch (...) {
+    // A destructor must not throw; the database goes away whether or not it disconnects.
   }
   if (FSession) std::erase(FSession->FDatabases, this);
 }

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "bde/DbfFormat.h"
+
 namespace dbf {
+
+using namespace layout;
 
 // Sections: header and field descriptors; reading values; encoding values; writing.
 
@@ -77,55 +81,55 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& path, bool writa
       other.replace_extension(upper ? ".dbt" : ".DBT");
       if (std::filesystem::exists(other)) memo = other;
     }
-    t->FMemo = MemoFile(memo.string(), writable, t->FVersion != 0x83);
+    t->FMemo = MemoFile(memo.string(), writable, t->FVersion != kDBase3MemoVersion);
   }
   return t;
 }
 
 void Table::ReadHeader(bool initial) {
-  uint8_t h[32];
+  uint8_t h[kHeaderSize];
   uint64_t size = FFile.Size();
-  if (FFile.ReadAt(0, h, 32) < 32) throw Error(FName, "file is too short for a table header");
-  uint8_t version = h[0];
-  uint32_t count = Get32(h + 4);
-  uint16_t headerLength = Get16(h + 8);
-  uint16_t recordLength = Get16(h + 10);
+  if (FFile.ReadAt(0, h, kHeaderSize) < kHeaderSize) throw Error(FName, "file is too short for a table header");
+  uint8_t version = h[kVersion];
+  uint32_t count = Get32(h + kCount);
+  uint16_t headerLength = Get16(h + kHeaderLength);
+  uint16_t recordLength = Get16(h + kRecordLength);
   if (initial) {
     switch (version) {
       case 0x03: case 0x83: case 0x8B: case 0x8E: case 0x43: case 0x63: case 0xCB: break;
       default: throw Error(FName, "not a dBASE III/IV table (version byte " + Hex2(version) + ")");
     }
     FVersion = version;
-    FDriver = h[29];
+    FDriver = h[kDriver];
     FCodePage = CodePage::ForDriver(FDriver);
     if (!FCodePage) throw Error(FName, "unknown language driver " + Hex2(FDriver));
-    if (headerLength < 33 || headerLength > size)
+    if (headerLength < kHeaderSize + 1 || headerLength > size)
       throw Error(FName, "header length " + std::to_string(headerLength) + " does not fit the file");
     if (recordLength < 2) throw Error(FName, "record length " + std::to_string(recordLength) + " is too small");
-    std::vector<uint8_t> desc(headerLength - 32);
-    FFile.ReadAt(32, desc.data(), desc.size());
+    std::vector<uint8_t> desc(headerLength - kHeaderSize);
+    FFile.ReadAt(kHeaderSize, desc.data(), desc.size());
     size_t pos = 0;
     uint32_t offset = 1;
     bool terminated = false;
     while (pos < desc.size()) {
-      if (desc[pos] == 0x0D) {
+      if (desc[pos] == kFieldsEnd) {
         terminated = true;
         break;
       }
-      if (pos + 32 > desc.size()) break;
+      if (pos + kFieldSize > desc.size()) break;
       const uint8_t* d = desc.data() + pos;
       FieldDef f;
       size_t nameLen = 0;
-      while (nameLen < 11 && d[nameLen] != 0) ++nameLen;
-      f.Name.assign(reinterpret_cast<const char*>(d), nameLen);
+      while (nameLen < kFieldNameSize && d[kFieldName + nameLen] != 0) ++nameLen;
+      f.Name.assign(reinterpret_cast<const char*>(d + kFieldName), nameLen);
       std::string where = "field " + std::to_string(FFields.size() + 1);
-      if (f.Name.empty() || nameLen > 10) throw Error(FName, where + " has no valid name");
+      if (f.Name.empty() || nameLen >= kFieldNameSize) throw Error(FName, where + " has no valid name");
       for (char c : f.Name)
         if (uint8_t(c) < 0x21 || uint8_t(c) > 0x7E) throw Error(FName, where + " has no valid name");
       where = "field " + f.Name;
-      f.Type = char(std::toupper(d[11]));
-      f.Length = d[16];
-      f.Decimals = d[17];
+      f.Type = char(std::toupper(d[kFieldType]));
+      f.Length = d[kFieldLength];
+      f.Decimals = d[kFieldDecimals];
       f.Offset = offset;
       bool ok = f.Length > 0;
       switch (f.Type) {
@@ -140,18 +144,18 @@ void Table::ReadHeader(bool initial) {
           break;
         case 'L': f.Kind = FieldKind::Boolean; ok = f.Length == 1; break;
         case 'D': f.Kind = FieldKind::Date; ok = f.Length == 8; break;
-        case 'M': f.Kind = FieldKind::Memo; ok = f.Length == 10; break;
-        case 'B': f.Kind = FieldKind::Blob; ok = f.Length == 10; break;
-        case 'G': f.Kind = FieldKind::Graphic; ok = f.Length == 10; break;
+        case 'M': f.Kind = FieldKind::Memo; ok = f.Length == kMemoPointerLength; break;
+        case 'B': f.Kind = FieldKind::Blob; ok = f.Length == kMemoPointerLength; break;
+        case 'G': f.Kind = FieldKind::Graphic; ok = f.Length == kMemoPointerLength; break;
         default:
-          throw Error(FName, where + " has the unsupported type " + Hex2(d[11]));
+          throw Error(FName, where + " has the unsupported type " + Hex2(d[kFieldType]));
       }
       if (!ok)
         throw Error(FName, where + " of type " + f.Type + " has the invalid size " + std::to_string(f.Length) + "." +
                                std::to_string(f.Decimals));
       offset += f.Length;
       FFields.push_back(std::move(f));
-      pos += 32;
+      pos += kFieldSize;
     }
     if (!terminated) throw Error(FName, "field descriptors are not terminated");
     if (FFields.empty()) throw Error(FName, "table has no fields");
@@ -194,9 +198,9 @@ void Table::TakeBackUncounted() {
   for (uint64_t at = end; at < size; at += FRecordLength) {
     uint8_t flag = 0;
     FFile.ReadAt(at, &flag, 1);
-    if (flag != (size - at == 1 ? 0x1A : ' ')) return;
+    if (flag != (size - at == 1 ? kFileEnd : kLive)) return;
   }
-  const uint8_t marker = 0x1A;
+  const uint8_t marker = kFileEnd;
   FFile.WriteAt(end, &marker, 1);  // readers stop here from now on
   FFile.Sync();
   FFile.Truncate(end + 1);
@@ -420,12 +424,12 @@ void Table::Create(const std::filesystem::path& path, const std::vector<NewField
   if (fields.empty()) throw ValueError(name, "a table needs at least one field");
   if (fields.size() > 255) throw ValueError(name, "too many fields");
   if (!CodePage::ForDriver(languageDriver)) throw ValueError(name, "unknown language driver " + Hex2(languageDriver));
-  std::vector<uint8_t> header(32 + 32 * fields.size() + 1, 0);
+  std::vector<uint8_t> header(kHeaderSize + kFieldSize * fields.size() + 1, 0);
   bool memo = false;
   uint32_t recordLength = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     const NewField& s = fields[i];
-    if (s.Name.empty() || s.Name.size() > 10) throw ValueError(name, "field name '" + s.Name + "' must have 1 to 10 characters");
+    if (s.Name.empty() || s.Name.size() >= kFieldNameSize) throw ValueError(name, "field name '" + s.Name + "' must have 1 to 10 characters");
     for (char c : s.Name)
       if (!(std::isalnum(uint8_t(c)) || c == '_')) throw ValueError(name, "field name '" + s.Name + "' is not valid");
     int len = s.Length, dec = s.Decimals;
@@ -435,25 +439,25 @@ void Table::Create(const std::filesystem::path& path, const std::vector<NewField
       case 'N': case 'F': if (len < 1 || len > 32 || dec < 0 || dec >= len) len = -1; break;
       case 'L': len = 1; dec = 0; break;
       case 'D': len = 8; dec = 0; break;
-      case 'M': case 'B': case 'G': len = 10; dec = 0; memo = true; break;
+      case 'M': case 'B': case 'G': len = kMemoPointerLength; dec = 0; memo = true; break;
       default: throw ValueError(name, "field " + s.Name + " has an unsupported type");
     }
     if (len < 0) throw ValueError(name, "field " + s.Name + " has an invalid size");
-    uint8_t* d = header.data() + 32 + 32 * i;
-    std::memcpy(d, s.Name.data(), s.Name.size());
-    d[11] = uint8_t(type);
-    d[16] = uint8_t(len);
-    d[17] = uint8_t(dec);
+    uint8_t* d = header.data() + kHeaderSize + kFieldSize * i;
+    std::memcpy(d + kFieldName, s.Name.data(), s.Name.size());
+    d[kFieldType] = uint8_t(type);
+    d[kFieldLength] = uint8_t(len);
+    d[kFieldDecimals] = uint8_t(dec);
     recordLength += uint32_t(len);
   }
   if (recordLength > 0xFFFF) throw ValueError(name, "records would be too long");
-  header[0] = memo ? 0x8B : 0x03;
-  TodayInto(header.data() + 1);
-  Put16(header.data() + 8, uint16_t(header.size()));
-  Put16(header.data() + 10, uint16_t(recordLength));
-  header[29] = languageDriver;
-  header.back() = 0x0D;
-  header.push_back(0x1A);
+  header[kVersion] = memo ? kDBase4MemoVersion : kPlainVersion;
+  TodayInto(header.data() + kUpdated);
+  Put16(header.data() + kHeaderLength, uint16_t(header.size()));
+  Put16(header.data() + kRecordLength, uint16_t(recordLength));
+  header[kDriver] = languageDriver;
+  header.back() = kFieldsEnd;
+  header.push_back(kFileEnd);
 
   std::filesystem::path memoPath = path;
   memoPath.replace_extension(".dbt");
@@ -478,26 +482,30 @@ void Table::CheckWritable() {
   if (FDamaged) throw Error(FName, "table is damaged; it is not written");
 }
 
-void Table::WriteMemos(Record& r) {
-  if (r.Memos.empty()) return;
+// Writes the memo data of every record into fresh blocks, in one write sequence of the memo
+// file, and points the records' memo fields at them.
+void Table::WriteMemos(std::span<Record> rs) {
+  if (std::all_of(rs.begin(), rs.end(), [](const Record& r) { return r.Memos.empty(); })) return;
   if (!FMemo.IsOpen()) throw Error(FName, "table has no memo file");
   FMemo.Begin();
-  for (auto& [f, data] : r.Memos) {
-    uint8_t* p = r.Bytes.data() + FFields[f].Offset;
-    std::memset(p, ' ', 10);
-    if (!data) continue;
-    std::string block = std::to_string(FMemo.Put(*data));
-    std::memcpy(p + 10 - block.size(), block.data(), block.size());
-  }
+  for (Record& r : rs)
+    for (auto& [f, data] : r.Memos) {
+      uint8_t* p = r.Bytes.data() + FFields[f].Offset;
+      std::memset(p, ' ', kMemoPointerLength);
+      if (!data) continue;
+      std::string block = std::to_string(FMemo.Put(*data));
+      std::memcpy(p + kMemoPointerLength - block.size(), block.data(), block.size());
+    }
   FMemo.Commit();
-  r.Memos.clear();
+  for (Record& r : rs) r.Memos.clear();
 }
 
 void Table::WriteHeaderCount(uint32_t count) {
+  static_assert(kCount == kUpdated + 3, "the date and the count are written in one piece");
   uint8_t h[7];
   TodayInto(h);
-  Put32(h + 3, count);
-  FFile.WriteAt(1, h, 7);
+  Put32(h + (kCount - kUpdated), count);
+  FFile.WriteAt(kUpdated, h, sizeof h);
   FFile.Sync();
 }
 
@@ -520,28 +528,14 @@ void Table::AppendMany(std::vector<Record>& rs) {
   FileLock lock(FFile);
   ReadHeader(false);
   if (uint64_t(FCount) + rs.size() > kMaxRecords) throw ValueError(FName, "table is full");
-  bool memos = std::any_of(rs.begin(), rs.end(), [](const Record& r) { return !r.Memos.empty(); });
-  if (memos) {
-    if (!FMemo.IsOpen()) throw Error(FName, "table has no memo file");
-    FMemo.Begin();
-    for (Record& r : rs)
-      for (auto& [f, data] : r.Memos) {
-        uint8_t* p = r.Bytes.data() + FFields[f].Offset;
-        std::memset(p, ' ', 10);
-        if (!data) continue;
-        std::string block = std::to_string(FMemo.Put(*data));
-        std::memcpy(p + 10 - block.size(), block.data(), block.size());
-      }
-    FMemo.Commit();
-    for (Record& r : rs) r.Memos.clear();
-  }
+  WriteMemos(rs);
   std::vector<uint8_t> out;
   out.reserve(rs.size() * FRecordLength + 1);
   for (Record& r : rs) {
-    r.Bytes[0] = ' ';
+    r.Bytes[0] = kLive;
     out.insert(out.end(), r.Bytes.begin(), r.Bytes.end());
   }
-  out.push_back(0x1A);
+  out.push_back(kFileEnd);
   FWindowCount = 0;
   FFile.WriteAt(uint64_t(FHeaderLength) + uint64_t(FCount) * FRecordLength, out.data(), out.size());
   FFile.Sync();
@@ -555,12 +549,12 @@ void Table::Update(uint32_t i, Record& r) {
   FileLock lock(FFile);
   ReadHeader(false);
   if (i >= FCount) throw Error(FName, RecordText(i) + " does not exist");
-  WriteMemos(r);
+  WriteMemos(std::span(&r, 1));
   FWindowCount = 0;
   FFile.WriteAt(uint64_t(FHeaderLength) + uint64_t(i) * FRecordLength, r.Bytes.data(), FRecordLength);
   uint8_t date[3];
   TodayInto(date);
-  FFile.WriteAt(1, date, 3);
+  FFile.WriteAt(kUpdated, date, sizeof date);
   FFile.Sync();
 }
 
@@ -570,7 +564,7 @@ void Table::Delete(uint32_t i) {
   ReadHeader(false);
   if (i >= FCount) throw Error(FName, RecordText(i) + " does not exist");
   FWindowCount = 0;
-  uint8_t mark = '*';
+  uint8_t mark = kDeleted;
   FFile.WriteAt(uint64_t(FHeaderLength) + uint64_t(i) * FRecordLength, &mark, 1);
   FFile.Sync();
 }

@@ -1,5 +1,6 @@
 // A dBASE table file (.dbf) with its memo file (.dbt): reading, appending, changing and
 // deleting records. Plain C++; the engine's TTable sits on top of it.
+// The bytes of both files are laid out in DbfFormat.h.
 //
 // Safety of writes: every write sequence runs under the table file's exclusive lock, memo
 // data goes into fresh blocks first, then the record, and the header's record count moves
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +22,7 @@
 
 #include "bde/CodePage.h"
 #include "bde/DbfError.h"
+#include "bde/DbfFormat.h"
 #include "bde/DbfIo.h"
 #include "bde/DbtFile.h"
 
@@ -88,7 +91,7 @@ class Table {
 
   // The bytes of record i (0-based, RecordLength of them), valid until the next read.
   const uint8_t* ReadRecord(uint32_t i);
-  static bool IsDeleted(const uint8_t* rec) { return rec[0] == '*'; }
+  static bool IsDeleted(const uint8_t* rec) { return rec[0] == layout::kDeleted; }
   // The value of field f in a record read from record number recNo (for messages).
   Value GetValue(const uint8_t* rec, size_t f, uint32_t recNo);
   bool IsBlank(const uint8_t* rec, size_t f) const;
@@ -110,7 +113,7 @@ class Table {
   void ReadHeader(bool initial);
   void TakeBackUncounted();
   void CheckWritable();
-  void WriteMemos(Record& r);
+  void WriteMemos(std::span<Record> rs);
   void WriteHeaderCount(uint32_t count);
   [[noreturn]] void Damaged(const std::string& fault);
 

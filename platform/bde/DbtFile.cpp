@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "bde/DbfError.h"
+#include "bde/DbfFormat.h"
 
 namespace dbf {
 
+using namespace layout;
+
 namespace {
-constexpr uint8_t kBlockMark[4] = {0xFF, 0xFF, 0x08, 0x00};
 // Memos above this size are taken for a damaged length field.
 constexpr uint64_t kMaxMemo = uint64_t(1) << 30;
 }  // namespace
@@ -21,30 +23,30 @@ MemoFile::MemoFile(const std::string& path, bool writable, bool dBase4)
 
 void MemoFile::WriteEmpty(FileHandle& f, const std::string& tableStem) {
   std::vector<uint8_t> header(DefaultBlockSize, 0);
-  Put32(header.data(), 1);
-  std::string stem = tableStem.substr(0, 8);
-  for (size_t i = 0; i < stem.size(); ++i) header[8 + i] = uint8_t(std::toupper(uint8_t(stem[i])));
-  header[16] = 0;
-  Put16(header.data() + 20, uint16_t(DefaultBlockSize));
+  Put32(header.data() + kMemoNextFree, 1);
+  std::string stem = tableStem.substr(0, kMemoStemSize);
+  for (size_t i = 0; i < stem.size(); ++i) header[kMemoStem + i] = uint8_t(std::toupper(uint8_t(stem[i])));
+  header[kMemoZero] = 0;
+  Put16(header.data() + kMemoBlockSize, uint16_t(DefaultBlockSize));
   f.WriteAt(0, header.data(), header.size());
 }
 
 bool MemoFile::IsEmpty(const std::string& path) {
   try {
     FileHandle f(path, false, path);
-    uint8_t h[24];
-    return f.Size() == DefaultBlockSize && f.ReadAt(0, h, sizeof h) == sizeof h && Get32(h) == 1 &&
-           Get16(h + 20) == DefaultBlockSize;
+    uint8_t h[kMemoHeaderRead];
+    return f.Size() == DefaultBlockSize && f.ReadAt(0, h, sizeof h) == sizeof h && Get32(h + kMemoNextFree) == 1 &&
+           Get16(h + kMemoBlockSize) == DefaultBlockSize;
   } catch (const Error&) {
     return false;  // unreadable: not one to replace
   }
 }
 
 void MemoFile::ReadHeader() {
-  uint8_t h[24];
+  uint8_t h[kMemoHeaderRead];
   if (FFile.ReadAt(0, h, sizeof h) < sizeof h) throw Error(FName, "memo file too short for its header");
-  FNextFree = Get32(h);
-  uint32_t bs = FDBase4 ? Get16(h + 20) : 0;
+  FNextFree = Get32(h + kMemoNextFree);
+  uint32_t bs = FDBase4 ? Get16(h + kMemoBlockSize) : 0;
   if (bs == 0) bs = DefaultBlockSize;
   if (bs < 32) throw Error(FName, "memo block size " + std::to_string(bs) + " is not valid");
   FBlockSize = bs;
@@ -57,18 +59,18 @@ std::string MemoFile::Read(uint32_t block) const {
   if (block == 0 || offset >= size)
     throw Error(FName, "memo pointer " + std::to_string(block) + " lies beyond the end of the file");
   if (FDBase4) {
-    uint8_t h[8];
-    if (FFile.ReadAt(offset, h, 8) < 8)
+    uint8_t h[kBlockHeaderSize];
+    if (FFile.ReadAt(offset, h, sizeof h) < sizeof h)
       throw Error(FName, "memo block " + std::to_string(block) + " is truncated");
     if (!std::equal(h, h + 4, kBlockMark))
       throw Error(FName, "memo block " + std::to_string(block) + " has no block header");
-    uint32_t length = Get32(h + 4);
-    if (length < 8 || length > kMaxMemo)
+    uint32_t length = Get32(h + kBlockLength);
+    if (length < kBlockHeaderSize || length > kMaxMemo)
       throw Error(FName, "memo block " + std::to_string(block) + " has a bad length");
     if (offset + length > size)
       throw Error(FName, "memo in block " + std::to_string(block) + " runs past the end of the file");
-    std::string data(length - 8, '\0');
-    FFile.ReadAt(offset + 8, data.data(), data.size());
+    std::string data(length - kBlockHeaderSize, '\0');
+    FFile.ReadAt(offset + kBlockHeaderSize, data.data(), data.size());
     return data;
   }
   // dBASE III: the text runs to the first 0x1A.
@@ -78,7 +80,7 @@ std::string MemoFile::Read(uint32_t block) const {
   for (;;) {
     size_t n = FFile.ReadAt(pos, buf, sizeof buf);
     if (n == 0) throw Error(FName, "memo in block " + std::to_string(block) + " has no end mark");
-    auto end = std::find(buf, buf + n, '\x1A');
+    auto end = std::find(buf, buf + n, char(kDBase3MemoEnd));
     data.append(buf, end);
     if (end != buf + n) return data;
     if (data.size() > kMaxMemo) throw Error(FName, "memo in block " + std::to_string(block) + " has no end mark");
@@ -103,17 +105,17 @@ uint32_t MemoFile::Put(std::string_view data) {
   std::vector<uint8_t> out;
   if (FDBase4) {
     if (data.size() > kMaxMemo) throw ValueError(FName, "memo too large");
-    out.resize(8);
-    std::copy(kBlockMark, kBlockMark + 4, out.begin());
-    Put32(out.data() + 4, uint32_t(data.size() + 8));
+    out.resize(kBlockHeaderSize);
+    std::copy(std::begin(kBlockMark), std::end(kBlockMark), out.begin());
+    Put32(out.data() + kBlockLength, uint32_t(data.size() + kBlockHeaderSize));
     out.insert(out.end(), data.begin(), data.end());
     // Readers that take the length for the data length stop at this mark.
-    out.push_back(0x1F);
-    out.push_back(0x1F);
+    out.push_back(kDBase4MemoEnd);
+    out.push_back(kDBase4MemoEnd);
   } else {
     out.assign(data.begin(), data.end());
-    out.push_back(0x1A);
-    out.push_back(0x1A);
+    out.push_back(kDBase3MemoEnd);
+    out.push_back(kDBase3MemoEnd);
   }
   size_t blocks = (out.size() + FBlockSize - 1) / FBlockSize;
   out.resize(blocks * FBlockSize, 0);
@@ -130,7 +132,7 @@ void MemoFile::Commit() {
   FFile.Sync();
   uint8_t p[4];
   Put32(p, FNextFree);
-  FFile.WriteAt(0, p, 4);
+  FFile.WriteAt(kMemoNextFree, p, 4);
   FFile.Sync();
   FDirty = false;
 }

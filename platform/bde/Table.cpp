@@ -75,6 +75,7 @@ TTable::~TTable() {
   try {
     Close();
   } catch (...) {
+    // A destructor must not throw; a table that fails to close has no one left to tell.
   }
 }
 

@@ -37,11 +37,12 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 constexpr std::int64_t kUnixEpoch = 25569;  // 1970-01-01 as TDateTime
 
+// A day past the end of its month comes back from the day count as a day of the next one.
 bool ValidDate(int y, int m, int d) {
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  int y2, m2, d2;
+  CivilFromDays(DaysFromCivil(y, unsigned(m), unsigned(d)), y2, m2, d2);
+  return y2 == y && m2 == m && d2 == d;
 }
 
 String Trimmed(const String& s) { return Trim(s); }

@@ -1,5 +1,6 @@
 // The object model: TObject and class references, the class registry, TPersistent,
 // TComponent (ownership, names, state, notifications), TList, TStrings and TStringList.
+// Built in Classes.cpp; the lists in Lists.cpp.
 //
 // How a class takes part (copy this):
 //

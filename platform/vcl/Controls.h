@@ -13,7 +13,8 @@
 // (a list box selecting a row, an edit inserting a character).
 //
 // Sections: types and events - TControl - TWinControl - TCustomControl/TGraphicControl -
-// helpers (FindControl, GetParentForm, the key path).
+// helpers (FindControl, GetParentForm, the key path). Built in Controls.cpp (TControl),
+// WinControl.cpp (TWinControl) and ControlPaint.cpp (painting windowed controls).
 #pragma once
 #include <vector>
 

@@ -3,7 +3,8 @@
 // TCustomEdit keeps the text, the caret and the selection (SelStart, SelLength, SelText),
 // handles typing, Backspace, Delete, Home, End, the arrows and Shift selection, presses and
 // drags of the mouse, and fires OnChange after every change of the text. TCustomMemo adds
-// lines (Lines), word wrap, a vertical scroll bar and Return for a new line.
+// lines (Lines), word wrap, a vertical scroll bar and Return for a new line. The edit is
+// built in Edit.cpp, the memo in Memo.cpp.
 //
 // Sections: TCustomEdit - TEdit - TCustomMemo - TMemo.
 #pragma once

@@ -4,7 +4,8 @@
 // area by the display), an active control, dialog keys (Tab, Return, Escape) and the close
 // sequence. TScreen knows the forms and the mouse cursor. TApplication creates forms from
 // their form resources, runs the message loop with the framework's key path, and reports
-// exceptions (silently for EAbort).
+// exceptions (silently for EAbort). Forms are built in Forms.cpp, TApplication and TScreen in
+// Application.cpp.
 //
 //   Application->Initialize();
 //   Application->CreateForm(TForm1::StaticClass(), &Form1);   // reads the TFORM1 resource

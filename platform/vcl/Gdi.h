@@ -1,7 +1,8 @@
 // Device contexts and the drawing calls of the system's graphics interface, under their Win32
 // names and with their pixel rules: a line covers its first point and stops before its last,
 // a fill leaves out the right column and the bottom row, cosmetic pens are one pixel wide,
-// a focus rectangle inverts so that drawing it twice restores the pixels.
+// a focus rectangle inverts so that drawing it twice restores the pixels. Built in Gdi.cpp,
+// the text calls in GdiText.cpp and DrawFrameControl in GdiFrame.cpp.
 //
 // A device context draws on a vcl::Surface through an origin (logical -> device offset) and a
 // clip rectangle. Pens, brushes and fonts are handles made by the Create* calls; a context

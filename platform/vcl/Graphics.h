@@ -1,6 +1,7 @@
 // Graphics of the framework: colours, fonts, pens, brushes and the canvas that draws with
 // them on a device context; pictures (TGraphic, TBitmap, TPicture) come with vcl/Picture.h,
-// which this header includes.
+// which this header includes. Colours and the graphics objects are built in Graphics.cpp,
+// TCanvas in Canvas.cpp.
 //
 // Sections: colours - enumerations - graphics objects (TFont, TPen, TBrush) - TCanvas.
 #pragma once

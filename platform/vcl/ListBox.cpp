@@ -5,6 +5,7 @@
 #include "vcl/ListBox.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "vcl/Forms.h"
 #include "vcl/Painter.h"
@@ -234,6 +235,7 @@ int TCustomListBox::StandardItemHeight() const {
 }
 
 int TCustomListBox::RowHeight(int Index) const {
+  assert(Index >= 0 && Index < static_cast<int>(FRows.size()));
   if (FStyle != lbOwnerDrawVariable) return ItemHeight();
   const int h = FRows[static_cast<std::size_t>(Index)].Height;
   return h > 0 ? h : (h == 0 ? 0 : FItemHeight);
@@ -243,6 +245,7 @@ int TCustomListBox::RowTop(int Index) const {
   const int n = static_cast<int>(FRows.size());
   Index = std::clamp(Index, 0, n);
   if (FStyle != lbOwnerDrawVariable) return Index * ItemHeight();
+  assert(FTopsValid >= 1 && FTopsValid <= static_cast<int>(FTops.size()));
   if (Index < FTopsValid) return FTops[static_cast<std::size_t>(Index)];
   if (static_cast<int>(FTops.size()) < n + 1) FTops.resize(static_cast<std::size_t>(n) + 1);
   for (int k = FTopsValid; k <= Index; ++k)
@@ -268,6 +271,7 @@ int TCustomListBox::FirstRowBelow(int Offset, int Lo, int Hi) const {
 }
 
 void TCustomListBox::MeasureRow(int Index) {
+  assert(Index >= 0 && Index < static_cast<int>(FRows.size()));
   MEASUREITEMSTRUCT mis;
   mis.CtlType = ODT_LISTBOX;
   mis.CtlID = static_cast<UINT>(Handle());
@@ -293,6 +297,7 @@ int TCustomListBox::InsertRow(int Index, const String& S) {
       ++Index;
   }
   if (Index < 0) Index = static_cast<int>(FRows.size());
+  assert(Index <= static_cast<int>(FRows.size()));
   FRows.insert(FRows.begin() + Index, TRow{S, nullptr, -1});
   RowsChangedFrom(Index);
   if (FItemIndex >= Index) ++FItemIndex;
@@ -305,6 +310,7 @@ int TCustomListBox::InsertRow(int Index, const String& S) {
 }
 
 void TCustomListBox::DeleteRow(int Index) {
+  assert(Index >= 0 && Index < static_cast<int>(FRows.size()));
   FRows.erase(FRows.begin() + Index);
   RowsChangedFrom(Index);
   if (FItemIndex == Index) FItemIndex = -1;
@@ -439,6 +445,8 @@ void TCustomListBox::DrawRowNow(int Index, UINT Action) {
 // One row through the owner-draw protocol (the parent reflects WM_DRAWITEM back as
 // CN_DRAWITEM); the standard style takes the same path, its DrawItem drawing the text.
 void TCustomListBox::DrawRow(HDC DC, int Index, UINT Action) {
+  // A row of the list, or -1 for the focus frame of an empty one.
+  assert(Index < static_cast<int>(FRows.size()) && (Index >= 0 || (Index == -1 && FRows.empty())));
   DRAWITEMSTRUCT dis;
   dis.CtlType = ODT_LISTBOX;
   dis.CtlID = static_cast<UINT>(Handle());

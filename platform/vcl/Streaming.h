@@ -21,7 +21,8 @@
 // the text holds them, binds events to the root's published methods by name (case does not
 // count), resolves references to components once the whole text is read, then calls Loaded
 // on every component read. Writing stores what the declared defaults and stored predicates
-// say. Malformed text raises EParserError / EReadError with its line and column.
+// say. Malformed text raises EParserError / EReadError with its line and column. Built in
+// FormReader.cpp and FormWriter.cpp.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -6,6 +6,11 @@
 // timers and painting, keyboard and mouse state, kernel objects and waits, security,
 // errors and texts.
 //
+// Built in: Window.cpp, WindowData.cpp and Geometry.cpp (windows), Messages.cpp and Queue.cpp
+// (messages), Paint.cpp (timers and painting), Input.cpp (keyboard and mouse), Objects.cpp
+// (kernel objects and waits), Security.cpp, Errors.cpp, Atoms.cpp (registered messages),
+// Time.cpp, and under them Station.cpp and Ring.cpp.
+//
 // All processes of one user meet in a window station (see README, WINSTATION_DIR). Window
 // handles are unique across the station; kernel object handles belong to one process.
 #pragma once

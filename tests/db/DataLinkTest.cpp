@@ -1,6 +1,6 @@
 // Which dataset notices reach a data link, as a table of cases on a real table.
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,12 +174,16 @@ TEST(DataLinkDefaults, FreedLinkLeavesItsDataSource) {
   table.SetTableName("people.dbf");
   TDataSource source(nullptr);
   source.SetDataSet(&table);
-  std::optional<TCountingLink> link;
-  link.emplace();
+  // On the heap, so that a freed link still listed is a use-after-free the sanitizers report.
+  auto link = std::make_unique<TCountingLink>();
   link->SetDataSource(&source);
+  TCountingLink stays;
+  stays.SetDataSource(&source);
   table.Open();
   link.reset();
-  table.Next();  // would reach a freed link if it had stayed
+  const int changed = stays.Changed;
+  table.Next();
+  EXPECT_EQ(stays.Changed, changed + 1);  // the notice went round the links that are left
   table.Close();
-  SUCCEED();
+  EXPECT_EQ(stays.Active, 2);
 }

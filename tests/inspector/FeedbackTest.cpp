@@ -289,11 +289,14 @@ TEST_F(Feedback, MouseHookReportsPressesInScreenCoordinates) {
   EXPECT_EQ(Notices[0].Y, 0);
 }
 
+// A handler taken away again hears nothing, and a press without one raises nothing.
 TEST_F(Feedback, WithoutHandlerPressesReportNothing) {
+  Listen();
+  Insp()->SetOnItemNotify(TOnItemNotify());
   auto* Image = Bind<TCustomControl>(3);
-  Row(3)->DBMouseDown(Image, mbRight, {}, 1, 1);
-  Row(3)->dbdblclick(Image);
-  SUCCEED();
+  EXPECT_NO_THROW(Row(3)->DBMouseDown(Image, mbRight, {}, 1, 1));
+  EXPECT_NO_THROW(Row(3)->dbdblclick(Image));
+  EXPECT_TRUE(Notices.empty());
 }
 
 // Real clicks on a control whose hooks are the picture row's: a left double click gives
