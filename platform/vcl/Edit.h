@@ -12,6 +12,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Menus.h"
+#include "vcl/ScrollTrack.h"
 
 DECLARE_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 DECLARE_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
@@ -175,6 +176,7 @@ private:
   TStrings* FLines;
   bool FWordWrap = true;
   TScrollStyle FScrollBars = ssNone;
+  vcl::VScrollTrack FScrollTrack;
   bool FWantReturns = true;
   bool FWantTabs = false;
 };

@@ -414,6 +414,7 @@ void TCustomListBox::SetItemIndex(Integer Value) {
 void TCustomListBox::SelectRow(int Index, bool Notify) {
   if (Index == FItemIndex) return;
   const int old = FItemIndex;
+  const int oldCaret = CaretIndex();
   FItemIndex = Index;
   // The rows concerned are drawn again at once, as the list box window does.
   const int top = FTopIndex;
@@ -422,6 +423,9 @@ void TCustomListBox::SelectRow(int Index, bool Notify) {
     if (old >= 0 && old < static_cast<int>(FRows.size())) DrawRowNow(old, ODA_SELECT);
     if (Index >= 0) DrawRowNow(Index, ODA_SELECT);
     else if (old < 0 || Focused()) DrawRowNow(CaretIndex(), ODA_FOCUS);
+    // The caret follows the selection: the row that showed it without being selected (the
+    // first, while nothing was) loses its focus rectangle.
+    if (old < 0 && oldCaret != CaretIndex() && Focused()) DrawRowNow(oldCaret, ODA_FOCUS);
   }
   if (Notify) Click();
 }
@@ -491,34 +495,14 @@ void TCustomListBox::PaintNonClient(HDC WindowDC) {
 }
 
 bool TCustomListBox::NonClientMouse(UINT Msg, const TPoint& P) {
-  const RECT sb = ScrollBarRect();
   const vcl::look::ScrollState s{FTopIndex, RowsFitting(FTopIndex), static_cast<int>(FRows.size()) - 1};
-  if (FThumbDrag) {
-    if (Msg == WM_MOUSEMOVE) {
-      SetTopIndex(vcl::look::VScrollPosFromDrag(sb, s, FThumbStartPos, P.Y - FThumbStartY));
-      Invalidate();
-    } else if (Msg == WM_LBUTTONUP) {
-      FThumbDrag = false;
-      ReleaseCapture();
-    }
-    return true;
+  int pos = FTopIndex;
+  bool repaint = false;
+  if (!FScrollTrack.Mouse(Handle(), Msg, P.X, P.Y, ScrollBarRect(), FScrollBar, s, pos, repaint)) return false;
+  if (repaint) {
+    SetTopIndex(pos);
+    Invalidate();
   }
-  if (!FScrollBar || P.X < sb.left || P.X >= sb.right || P.Y < sb.top || P.Y >= sb.bottom) return false;
-  // Moves and releases over the bar belong to it too.
-  if (Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) return true;
-  switch (vcl::look::VScrollHit(sb, s, P.Y)) {
-    case -1: SetTopIndex(FTopIndex - 1); break;
-    case 1: SetTopIndex(FTopIndex + 1); break;
-    case -2: SetTopIndex(FTopIndex - std::max(1, s.page)); break;
-    case 2: SetTopIndex(FTopIndex + std::max(1, s.page)); break;
-    default:
-      FThumbDrag = true;
-      FThumbStartY = P.Y;
-      FThumbStartPos = FTopIndex;
-      SetCapture(Handle());
-      break;
-  }
-  Invalidate();
   return true;
 }
 

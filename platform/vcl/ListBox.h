@@ -26,6 +26,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Menus.h"
+#include "vcl/ScrollTrack.h"
 
 DECLARE_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)
 // The bits of the owner-draw state are those of the system's ODS_ flags.
@@ -173,9 +174,7 @@ private:
   bool FIntegralHeight = false;
   bool FScrollBar = false;
   mutable int FStandardHeight = 0;
-  bool FThumbDrag = false;
-  int FThumbStartY = 0;
-  int FThumbStartPos = 0;
+  vcl::VScrollTrack FScrollTrack;
   TDrawItemEvent FOnDrawItem;
   TMeasureItemEvent FOnMeasureItem;
 };

@@ -243,20 +243,19 @@ void TCustomMemo::DefaultHandler(TMessage& Message) {
 }
 
 bool TCustomMemo::NonClientMouse(UINT Msg, const TPoint& P) {
-  if (FScrollBars != ssVertical && FScrollBars != ssBoth) return false;
+  const bool bar = FScrollBars == ssVertical || FScrollBars == ssBoth;
   const int b = BorderStyle() == bsSingle ? 2 : 0;
   const RECT sb{Width() - b - vcl::look::kScrollBarSize, b, Width() - b, Height() - b};
-  if (P.X < sb.left || P.X >= sb.right || P.Y < sb.top || P.Y >= sb.bottom) return false;
-  if (Msg != WM_LBUTTONDOWN && Msg != WM_LBUTTONDBLCLK) return true;
-  const int n = static_cast<int>(Layout().size());
-  const vcl::look::ScrollState s{FTopLine, VisibleLineCount(), n - 1};
-  switch (vcl::look::VScrollHit(sb, s, P.Y)) {
-    case -1: SetTopLine(FTopLine - 1); break;
-    case 1: SetTopLine(FTopLine + 1); break;
-    case -2: SetTopLine(FTopLine - s.page); break;
-    case 2: SetTopLine(FTopLine + s.page); break;
-    default: break;
+  // The lines are laid out only for the bar's own messages, not for every move over the memo.
+  const bool over = bar && P.X >= sb.left && P.X < sb.right && P.Y >= sb.top && P.Y < sb.bottom;
+  if (!over && !FScrollTrack.Dragging()) return false;
+  const vcl::look::ScrollState s{FTopLine, VisibleLineCount(), static_cast<int>(Layout().size()) - 1};
+  int pos = FTopLine;
+  bool repaint = false;
+  if (!FScrollTrack.Mouse(Handle(), Msg, P.X, P.Y, sb, bar, s, pos, repaint)) return false;
+  if (repaint) {
+    SetTopLine(pos);
+    Invalidate();
   }
-  Invalidate();
   return true;
 }

@@ -89,14 +89,14 @@ RECT VScrollThumb(const RECT& r, const ScrollState& s) {
   return RECT{r.left, y, r.right, y + thumb};
 }
 
-int VScrollHit(const RECT& r, const ScrollState& s, int y) {
-  if (y < r.top + kScrollBarSize) return -1;
-  if (y >= r.bottom - kScrollBarSize) return 1;
+ScrollHit VScrollHit(const RECT& r, const ScrollState& s, int y) {
+  if (y < r.top + kScrollBarSize) return ScrollHit::LineUp;
+  if (y >= r.bottom - kScrollBarSize) return ScrollHit::LineDown;
   const RECT t = VScrollThumb(r, s);
-  if (t.bottom <= t.top) return 0;
-  if (y < t.top) return -2;
-  if (y >= t.bottom) return 2;
-  return 0;
+  if (t.bottom <= t.top) return ScrollHit::Thumb;
+  if (y < t.top) return ScrollHit::PageUp;
+  if (y >= t.bottom) return ScrollHit::PageDown;
+  return ScrollHit::Thumb;
 }
 
 int VScrollPosFromDrag(const RECT& r, const ScrollState& s, int startPos, int dy) {

@@ -41,9 +41,11 @@ struct ScrollState {
 void DrawVScrollBar(HDC dc, const RECT& r, const ScrollState& s);
 // The thumb's rectangle within the bar `r`; empty when everything is visible.
 RECT VScrollThumb(const RECT& r, const ScrollState& s);
-// Where a press at `y` falls on the bar: -1 up arrow, -2 page up, 0 thumb, 2 page down,
-// 1 down arrow.
-int VScrollHit(const RECT& r, const ScrollState& s, int y);
+// The parts of a vertical scroll bar a press can fall on, top to bottom.
+enum class ScrollHit { LineUp, PageUp, Thumb, PageDown, LineDown };
+// Where a press at `y` falls on the bar; a bar without a thumb (everything visible) has
+// only arrows and the thumb's place.
+ScrollHit VScrollHit(const RECT& r, const ScrollState& s, int y);
 // The position a thumb dragged by `dy` pixels from `startPos` stands for.
 int VScrollPosFromDrag(const RECT& r, const ScrollState& s, int startPos, int dy);
 

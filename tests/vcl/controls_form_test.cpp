@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -372,6 +373,33 @@ TEST_F(FormTest, MemoWrapsWordsAndReturnStartsALine) {
   probe.FreeOwnHandle();
 }
 
+// The memo's scroll bar works as the list box's: the thumb drags, the track pages.
+TEST_F(FormTest, MemoThumbDragsAndTrackPages) {
+  TMemo* m = Form->Memo1;
+  String text;
+  for (int i = 0; i < 40; ++i) text += (i ? "\r\n" : "") + IntToStr(i);
+  m->SetTextProp(text);
+  Pump();
+  // The line shown first: a click at the client area's top puts the caret on it.
+  auto firstShown = [&] {
+    Click(m, 4, 3);
+    const String t = m->Text();
+    return static_cast<int>(std::count(t.begin(), t.begin() + m->SelStart(), '\n'));
+  };
+  const int bar = m->ClientWidth() + 8;  // the scroll bar's middle, right of the client area
+  ASSERT_EQ(firstShown(), 0);
+  // The thumb starts just below the upper arrow; a drag moves it, the release ends the drag.
+  Mouse(m, WM_LBUTTONDOWN, bar, 16 + 4);
+  Mouse(m, WM_MOUSEMOVE, bar, 16 + 40);
+  Mouse(m, WM_LBUTTONUP, bar, 16 + 40);
+  Mouse(m, WM_MOUSEMOVE, bar, 16 + 4);
+  const int dragged = firstShown();
+  EXPECT_GT(dragged, 0);
+  // A press on the track above the thumb moves a page up.
+  Click(m, bar, 16 + 1);
+  EXPECT_LT(firstShown(), dragged);
+}
+
 TEST_F(FormTest, CheckBoxGoesThroughItsThreeStates) {
   TCheckBox* c = Form->CheckBox1;
   struct Step {
@@ -600,6 +628,11 @@ TEST_F(ListTest, TheScreenStaysFreshWhileFocusAndDropDownChange) {
   };
   const Step steps[] = {
       {"the list takes the focus", [&] { Form->List1->SetFocus(); }},
+      {"a click selects the third row", [&] {
+         const TRect r = Form->List1->ItemRect(2);
+         Click(Form->List1, 10, r.Top + 2);
+       }},
+      {"no row is selected", [&] { Form->List1->SetItemIndex(-1); }},
       {"a row is selected", [&] { Key(VK_DOWN); }},
       {"Tab takes the focus on", [&] { Key(VK_TAB); }},
       {"a click brings it back", [&] { Click(Form->List1, 10, 5); }},
