@@ -9,6 +9,9 @@
 // Between the two processes pass only three named kernel objects per connection (a block
 // of two slots and two auto-reset events, named after the client's notify window) and
 // window messages between the two sides' notify windows.
+//
+// Built in ShMemObjects.cpp (2), ShMemConnection.cpp (3), ShMemProtocol.cpp and
+// ShMemHandshake.cpp (4), and ShMemAccess.cpp (who may open a client's objects).
 #pragma once
 #include "pack/CommsProtocol.h"
 #include "pack/Connection.h"

@@ -151,5 +151,6 @@ void TffShMemConnection::ReadIncoming() {
   try {
     FinishBusy();
   } catch (...) {
+    // Runs for a window message: an exception here has no caller to reach.
   }
 }

@@ -57,11 +57,13 @@ TSharedMem::~TSharedMem() {
   try {
     if (FMemory != nullptr) UnmapViewOfFile(FMemory);
   } catch (...) {
+    // A destructor must not throw; the view goes with the process at the latest.
   }
   FMemory = nullptr;
   try {
     if (FHandle != 0) CloseHandle(FHandle);
   } catch (...) {
+    // As above: the handle is given up either way.
   }
   FHandle = 0;
 }
