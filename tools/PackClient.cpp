@@ -8,13 +8,17 @@
 #include "pack/CommsException.h"
 #include "transport/FFLLProtShMem.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,41 @@ std::string Reason(const EffCommsException& E) {
     default: return E.Message();
   }
 }
+
+// Reads requests line by line from a file or a terminal, pumping the connection's messages
+// while no line is ready, so that a person who types slowly keeps the connection.
+class TLineReader {
+public:
+  explicit TLineReader(int AFd) : Fd(AFd) {}
+  // The next line; false at the end of the input.
+  bool Next(TffClientCommsEngine& Client, std::string& Line) {
+    for (;;) {
+      auto Pos = Buffer.find('\n');
+      if (Pos != std::string::npos || (Ended && !Buffer.empty())) {
+        Line = Buffer.substr(0, Pos);
+        Buffer.erase(0, Pos == std::string::npos ? Buffer.size() : Pos + 1);
+        return true;
+      }
+      if (Ended) return false;
+      pollfd P{Fd, POLLIN, 0};
+      if (poll(&P, 1, 0) == 0) {
+        Client.ProcessMessages();
+        if (!Client.Connected()) throw EffCommsException(FF_GENERAL_STRINGS, ffErrConnectionLost);
+        continue;
+      }
+      char Chunk[65536];
+      ssize_t Got = read(Fd, Chunk, sizeof(Chunk));
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got <= 0) Ended = true;
+      else Buffer.append(Chunk, static_cast<std::size_t>(Got));
+    }
+  }
+
+private:
+  int Fd;
+  std::string Buffer;
+  bool Ended = false;
+};
 
 } // namespace
 
@@ -55,14 +94,12 @@ int main(int argc, char** argv) {
       return Fail("usage: packclient [--timeout MS] [-f FILE] [REQUEST...]");
     }
   }
-  std::ifstream FileIn;
-  std::istream* In = nullptr;
+  int In = -1;
   if (!File.empty() && File != "-") {
-    FileIn.open(File, std::ios::binary);
-    if (!FileIn) return Fail("cannot read " + File);
-    In = &FileIn;
+    In = open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    if (In < 0) return Fail("cannot read " + File);
   } else if (!File.empty() || Requests.empty()) {
-    In = &std::cin;
+    In = 0;
   }
   // The transport is linked in and files its class under ptSharedMem.
   (void)TffShMemProtocol::ClassRef();
@@ -78,8 +115,10 @@ int main(int argc, char** argv) {
       std::cout << '\n' << std::flush;
     };
     for (const auto& R : Requests) Send(R);
-    if (In != nullptr)
-      for (std::string Line; std::getline(*In, Line);) Send(Line);
+    if (In >= 0) {
+      TLineReader Reader(In);
+      for (std::string Line; Reader.Next(Client, Line);) Send(Line);
+    }
     Client.Disconnect();
   } catch (const EffCommsException& E) {
     return Fail(Reason(E));

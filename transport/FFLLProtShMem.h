@@ -11,7 +11,8 @@
 // window messages between the two sides' notify windows.
 //
 // Built in ShMemObjects.cpp (2), ShMemConnection.cpp (3), ShMemProtocol.cpp and
-// ShMemHandshake.cpp (4), and ShMemAccess.cpp (who may open a client's objects).
+// ShMemHandshake.cpp (4), ShMemAccess.cpp (who may open a client's objects) and
+// ShMemGuard.cpp (views kept safe from a block cut short).
 #pragma once
 #include "pack/CommsProtocol.h"
 #include "pack/Connection.h"

@@ -36,6 +36,11 @@ public:
   // with an error (its code and text).
   std::vector<std::uint8_t> Request(std::span<const std::uint8_t> Data, DWORD TimeoutMs = ffc_RequestTimeout);
 
+  // One turn of the transport's message pump, for a program that waits for something
+  // else between requests: the keep-alives go on and a server that leaves is noticed
+  // (Connected() turns false).
+  void ProcessMessages() { FProtocol->PumpMessages(); }
+
   TffBaseCommsProtocol& Protocol() const { return *FProtocol; }
 
 private:

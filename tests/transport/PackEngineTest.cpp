@@ -342,3 +342,34 @@ TEST(PackAccounts, AServerOfAnotherAccountServesOnlyClientsThatAdmitIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PackEngineTest, TheClientProgramKeepsAnIdleConnectionAndEndsWithAOneLineReason) {
+  // Short keep-alive intervals: a client that stopped pumping would be dropped within a
+  // second for silence.
+  Server = {};
+  Server = StartServer({"--keep-alive", "200"});
+  std::vector<std::unique_ptr<TPartner>> Keep;
+  TPartner* Idle = StartClient(Keep, {});
+  EXPECT_EQ(Idle->Ask("before"), "before");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Idle->Ask("after a pause"), "after a pause");
+
+  const std::string Big = TestStationDir() + "/../big-request";
+  {
+    std::ofstream Out(Big);
+    Out << std::string(ffMaxMessageSize + 1, 'x') << '\n';
+  }
+  TPartner* TooLarge = StartClient(Keep, {"-f", Big});
+  EXPECT_EQ(TooLarge->Wait(), 1);
+  EXPECT_EQ(TooLarge->Errors(), "packclient: request too large: The request is too large. It has 16777217 bytes, at "
+                                "most 16777216 are allowed.\n");
+
+  // The server goes while the client waits for its next line.
+  Server.Process->Kill();
+  EXPECT_EQ(Idle->Wait(), 1);
+  EXPECT_EQ(Idle->Errors(), "packclient: server gone: The connection to the server was lost.\n");
+}
+
+} // namespace
