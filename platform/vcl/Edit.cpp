@@ -3,6 +3,7 @@
 #include "vcl/Edit.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "vcl/Forms.h"
 #include "vcl/Painter.h"
@@ -185,6 +186,7 @@ std::vector<TCustomEdit::TLine> TCustomEdit::Layout() const {
 }
 
 int TCustomEdit::LineOfPos(const std::vector<TLine>& Lines, int Pos) const {
+  assert(!Lines.empty());  // a layout holds a line even for an empty text; callers index it
   for (int i = static_cast<int>(Lines.size()) - 1; i >= 0; --i)
     if (Pos >= Lines[static_cast<std::size_t>(i)].Start) return i;
   return 0;
