@@ -1,6 +1,6 @@
 // The partner process of the transport benchmark: accepts the client named on its first
 // line, then echoes every packet it receives until its input ends.
-#include "../../tests/transport/TestOwner.h"
+#include "TestOwner.h"
 
 #include <iostream>
 #include <string>

@@ -1,7 +1,7 @@
 // Packets through a shared-memory connection to a partner process that echoes them, against
 // the same packets echoed through a Unix stream socket by a child process, in the same run.
 // Prints microseconds per round trip and the ratio shared memory / socket.
-#include "../../tests/transport/TestOwner.h"
+#include "TestOwner.h"
 #include "win/Windows.h"
 
 #include <chrono>
