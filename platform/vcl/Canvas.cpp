@@ -10,7 +10,7 @@ constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
 
 DEFINE_CLASS(TCanvas) {}
 
-TCanvas::TCanvas() : FFont(new TFont), FPen(new TPen), FBrush(new TBrush) {
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
   FFont->SetOnChange(TNotifyEvent(this, &TCanvas::FontChanged));
   FPen->SetOnChange(TNotifyEvent(this, &TCanvas::PenChanged));
   FBrush->SetOnChange(TNotifyEvent(this, &TCanvas::BrushChanged));
@@ -18,9 +18,6 @@ TCanvas::TCanvas() : FFont(new TFont), FPen(new TPen), FBrush(new TBrush) {
 
 TCanvas::~TCanvas() {
   SetHandle(nullptr);
-  delete FFont;
-  delete FPen;
-  delete FBrush;
 }
 
 HDC TCanvas::Handle() {

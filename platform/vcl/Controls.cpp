@@ -460,30 +460,16 @@ void TControlCanvas::CreateHandle() {
 DEFINE_CLASS(TCustomControl) {}
 DEFINE_CLASS(TGraphicControl) {}
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {}
-TCustomControl::~TCustomControl() { delete FCanvas; }
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
-  FCanvas->Bind(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
+  TCanvasBinding binding(*FCanvas, DC);
+  Paint();
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas(this)) {}
-TGraphicControl::~TGraphicControl() { delete FCanvas; }
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
 void TGraphicControl::PaintTo(HDC DC) {
-  FCanvas->Bind(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
+  TCanvasBinding binding(*FCanvas, DC);
+  Paint();
 }

@@ -16,6 +16,7 @@
 // helpers (FindControl, GetParentForm, the key path). Built in Controls.cpp (TControl),
 // WinControl.cpp (TWinControl) and ControlPaint.cpp (painting windowed controls).
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "vcl/Classes.h"
@@ -488,21 +489,34 @@ private:
   vcl::Surface FScratch;
 };
 
+// Binds a canvas to a painting context for one scope and unbinds it on the way out, also
+// when painting throws. A control canvas drops a context it made itself first.
+class TCanvasBinding {
+public:
+  TCanvasBinding(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) { Canvas.SetHandle(DC); }
+  TCanvasBinding(TControlCanvas& Canvas, HDC DC) : FCanvas(Canvas) { Canvas.Bind(DC); }
+  ~TCanvasBinding() { FCanvas.SetHandle(nullptr); }
+  TCanvasBinding(const TCanvasBinding&) = delete;
+  TCanvasBinding& operator=(const TCanvasBinding&) = delete;
+
+private:
+  TCanvas& FCanvas;
+};
+
 // ---- TCustomControl / TGraphicControl --------------------------------------------------
 // A windowed control that paints itself on its Canvas.
 class TCustomControl : public TWinControl {
   DECLARE_CLASS(TCustomControl, TWinControl)
 public:
   explicit TCustomControl(TComponent* AOwner);
-  ~TCustomControl() override;
-  TControlCanvas* Canvas() const { return FCanvas; }
+  TControlCanvas* Canvas() const { return FCanvas.get(); }
 
 protected:
   virtual void Paint() {}
   void PaintWindow(HDC DC) override;
 
 private:
-  TControlCanvas* FCanvas;
+  std::unique_ptr<TControlCanvas> FCanvas;
 };
 
 // A control without a window of its own: it paints on its parent's window.
@@ -510,15 +524,14 @@ class TGraphicControl : public TControl {
   DECLARE_CLASS(TGraphicControl, TControl)
 public:
   explicit TGraphicControl(TComponent* AOwner);
-  ~TGraphicControl() override;
-  TControlCanvas* Canvas() const { return FCanvas; }
+  TControlCanvas* Canvas() const { return FCanvas.get(); }
 
 protected:
   virtual void Paint() {}
   void PaintTo(HDC DC) override;
 
 private:
-  TControlCanvas* FCanvas;
+  std::unique_ptr<TControlCanvas> FCanvas;
 };
 
 // ---- helpers ----------------------------------------------------------------------------

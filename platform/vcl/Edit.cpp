@@ -73,7 +73,7 @@ DEFINE_CLASS(TEdit) {
   Def.Property("OnMouseUp", &TEdit::OnMouseUp, &TEdit::SetOnMouseUp);
 }
 
-TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FMeasure(new TControlCanvas(nullptr)) {
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FMeasure(std::make_unique<TControlCanvas>(nullptr)) {
   FWidth = 121;
   FHeight = 21;
   FTabStop = true;
@@ -82,8 +82,6 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FMeasure(new
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
   FMeasure->Font()->Assign(Font());
 }
-
-TCustomEdit::~TCustomEdit() { delete FMeasure; }
 
 void TCustomEdit::FontChanged() {
   // The measuring canvas follows the font, so layout never has to copy it.

@@ -8,6 +8,7 @@
 //
 // Sections: TCustomEdit - TEdit - TCustomMemo - TMemo.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -21,7 +22,6 @@ class TCustomEdit : public TWinControl {
   DECLARE_CLASS(TCustomEdit, TWinControl)
 public:
   explicit TCustomEdit(TComponent* AOwner);
-  ~TCustomEdit() override;
 
   // Caret and selection: the selection runs from SelStart over SelLength characters, the
   // caret stands at its end.
@@ -110,7 +110,7 @@ private:
   bool FModified = false;
   bool FMouseSelecting = false;
   bool FPressFocused = false;
-  TControlCanvas* FMeasure;
+  std::unique_ptr<TControlCanvas> FMeasure;
   TNotifyEvent FOnChange;
 };
 

@@ -37,7 +37,7 @@ DEFINE_CLASS(TForm) {
   Def.Property("TextHeight", &TForm::TextHeight, &TForm::SetTextHeight);
 }
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TCanvas()) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
   // A form starts hidden at the designer's default size, in the button face colour.
   SetVisibleField(false);
@@ -64,7 +64,6 @@ void TCustomForm::BeforeDestruction() {
 TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   vcl::display::WindowHidden(this);
-  delete FCanvas;
 }
 
 void TCustomForm::InitFromResource() {
@@ -169,14 +168,8 @@ void TCustomForm::SurfaceChanged() {
 
 void TCustomForm::PaintWindow(HDC DC) {
   if (!FOnPaint) return;
-  FCanvas->SetHandle(DC);
-  try {
-    FOnPaint(this);
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
+  TCanvasBinding binding(*FCanvas, DC);
+  FOnPaint(this);
 }
 
 const vcl::Surface& TCustomForm::Snapshot() {

@@ -65,7 +65,7 @@ public:
   void SetPixelsPerInch(Integer Value) { FPixelsPerInch = Value; }
   Integer TextHeight() const { return FTextHeight; }
   void SetTextHeight(Integer Value) { FTextHeight = Value; }
-  TCanvas* Canvas() const { return FCanvas; }
+  TCanvas* Canvas() const { return FCanvas.get(); }
 
   TNotifyEvent OnCreate() const { return FOnCreate; }
   void SetOnCreate(TNotifyEvent V) { FOnCreate = V; }
@@ -122,7 +122,7 @@ private:
   void ShowingChanged();
 
   vcl::Surface FSurface;
-  TCanvas* FCanvas;
+  std::unique_ptr<TCanvas> FCanvas;
   TWinControl* FActiveControl = nullptr;
   std::vector<TButton*> FDefaultButtons;
   std::vector<TButton*> FCancelButtons;

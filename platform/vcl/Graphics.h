@@ -5,6 +5,7 @@
 //
 // Sections: colours - enumerations - graphics objects (TFont, TPen, TBrush) - TCanvas.
 #pragma once
+#include <memory>
 #include <string_view>
 
 #include "vcl/Classes.h"
@@ -247,11 +248,11 @@ public:
   // Deselects font, pen and brush, so the next call selects them anew.
   void Refresh();
 
-  TFont* Font() const { return FFont; }
+  TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
-  TPen* Pen() const { return FPen; }
+  TPen* Pen() const { return FPen.get(); }
   void SetPen(TPen* Value) { FPen->Assign(Value); }
-  TBrush* Brush() const { return FBrush; }
+  TBrush* Brush() const { return FBrush.get(); }
   void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
   TPoint PenPos();
   void SetPenPos(const TPoint& Value) { MoveTo(Value.X, Value.Y); }
@@ -294,9 +295,9 @@ private:
 
   HDC FHandle = nullptr;
   TCanvasStates FState;
-  TFont* FFont;
-  TPen* FPen;
-  TBrush* FBrush;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TBrush> FBrush;
   TNotifyEvent FOnChange;
   TNotifyEvent FOnChanging;
 };

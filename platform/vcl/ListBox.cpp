@@ -115,7 +115,7 @@ DEFINE_CLASS(TListBox) {
 }
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
-    : TWinControl(AOwner), FItems(new TListBoxStrings(this)), FCanvas(new TControlCanvas(this)) {
+    : TWinControl(AOwner), FItems(new TListBoxStrings(this)), FCanvas(std::make_unique<TControlCanvas>(this)) {
   // Click comes from a change of selection, as the list box reports it.
   SetControlStyle(ControlStyle() - TControlStyle{csClickEvents});
   FLeft = 0;
@@ -127,10 +127,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
   SetParentColor(false);
 }
 
-TCustomListBox::~TCustomListBox() {
-  delete FCanvas;
-  delete FItems;
-}
+TCustomListBox::~TCustomListBox() { delete FItems; }
 
 void TCustomListBox::SetItems(TStrings* Value) {
   if (Value) FItems->Assign(Value);
@@ -594,27 +591,21 @@ void TCustomListBox::CNDrawItem(TWMDrawItem& Message) {
   const TOwnerDrawState state = TOwnerDrawState::FromBits(d.itemState & 0xFFFF);
   const TRect rect(d.rcItem);
   const Integer index = static_cast<Integer>(d.itemID);
-  FCanvas->Bind(d.hDC);
-  try {
-    FCanvas->SetFont(Font());
-    FCanvas->SetBrush(Brush());
-    if (index >= 0 && state.Contains(odSelected)) {
-      FCanvas->Brush()->SetColor(clHighlight);
-      FCanvas->Font()->SetColor(clHighlightText);
-    }
-    if (index >= 0)
-      DrawItem(index, rect, state);
-    else
-      FCanvas->FillRect(rect);
-    if (state.Contains(odFocused)) {
-      RECT r = d.rcItem;
-      ::DrawFocusRect(d.hDC, &r);
-    }
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    throw;
+  TCanvasBinding binding(*FCanvas, d.hDC);
+  FCanvas->SetFont(Font());
+  FCanvas->SetBrush(Brush());
+  if (index >= 0 && state.Contains(odSelected)) {
+    FCanvas->Brush()->SetColor(clHighlight);
+    FCanvas->Font()->SetColor(clHighlightText);
   }
-  FCanvas->SetHandle(nullptr);
+  if (index >= 0)
+    DrawItem(index, rect, state);
+  else
+    FCanvas->FillRect(rect);
+  if (state.Contains(odFocused)) {
+    RECT r = d.rcItem;
+    ::DrawFocusRect(d.hDC, &r);
+  }
 }
 
 void TCustomListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {

@@ -71,7 +71,7 @@ public:
 
   TStrings* Items() const { return FItems; }
   void SetItems(TStrings* Value);
-  TControlCanvas* Canvas() const { return FCanvas; }
+  TControlCanvas* Canvas() const { return FCanvas.get(); }
   // The selected row, -1 for none. Setting it repaints the rows concerned at once and
   // scrolls the row into view.
   Integer ItemIndex() const { return FItemIndex; }
@@ -161,7 +161,7 @@ private:
   int BorderWidth() const;
 
   TStrings* FItems;
-  TControlCanvas* FCanvas;
+  std::unique_ptr<TControlCanvas> FCanvas;
   std::vector<TRow> FRows;
   mutable std::vector<int> FTops{0};  // FTops[i]: RowTop(i), valid below FTopsValid
   mutable int FTopsValid = 1;
