@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "vcl/Menus.h"
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 #include "vcl/StdCtrls.h"
 #include "win/Input.h"
 

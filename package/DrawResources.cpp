@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 
 namespace {
 

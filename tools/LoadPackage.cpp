@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Forms.h"
 #include "vcl/Packages.h"
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/Streaming.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/SysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "vcl/Forms.h"
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "vcl/ExtCtrls.h"
 
 
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 // ---- TPanel -------------------------------------------------------------------------------
 

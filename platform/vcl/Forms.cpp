@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "vcl/Display.h"
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Streaming.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 class TButton;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "vcl/Classes.h"
-#include "vcl/Gdi.h"
+#include "vcl/gfx/Gdi.h"
 #include "vcl/Types.h"
 
 // ---- colours ----------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <cassert>
 
 #include "vcl/Forms.h"
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 // ---- items --------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Edit.h"
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 // ---- lines --------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 // ---- TMenuItem ----------------------------------------------------------------------------
 

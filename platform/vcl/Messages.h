@@ -3,7 +3,7 @@
 // parent reflects back to the control that caused them (CN_*), the framework's own
 // component messages (CM_*), the owner-draw records and the list-box window messages.
 #pragma once
-#include "vcl/Gdi.h"
+#include "vcl/gfx/Gdi.h"
 #include "vcl/SysUtils.h"
 #include "win/Windows.h"
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <memory>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
 
 // ---- TGraphic ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vcl/Graphics.h"
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 class TGraphic : public TPersistent {
   DECLARE_CLASS(TGraphic, TPersistent)

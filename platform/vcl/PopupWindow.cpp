@@ -1,7 +1,7 @@
 #include "vcl/PopupWindow.h"
 
 #include "vcl/Display.h"
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 DEFINE_CLASS(TPopupWindow) {}
 

@@ -3,7 +3,7 @@
 // holds the mouse capture, so a press outside it closes it.
 #pragma once
 #include "vcl/Controls.h"
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 class TPopupWindow : public TCustomControl {
   DECLARE_CLASS(TPopupWindow, TCustomControl)

@@ -2,7 +2,7 @@
 // (the list box, the memo): a press on an arrow steps one unit, on the track a page, and a
 // press on the thumb drags it, with the mouse captured, until the button is released.
 #pragma once
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 namespace vcl {
 

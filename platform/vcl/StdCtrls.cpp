@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "vcl/Forms.h"
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 #include "vcl/PopupWindow.h"
 
 // ---- TLabel -------------------------------------------------------------------------------

@@ -195,9 +195,9 @@ TEST(Program, PostedEditIsInTheFileAfterTheProgramEnded) {
   EXPECT_EQ(Areas[7], "Antarctic coasts");
 }
 
-// The units of the linked libraries initialise in dependency order, the framework's first
-// and the pack's with its transport last, and finalise in the reverse order, as the loader
-// reports it.
+// The units of the linked libraries initialise in dependency order, the drawing layer's and
+// the framework's first and the pack's with its transport last, and finalise in the reverse
+// order, as the loader reports it.
 TEST(Program, LinkedUnitsInitialiseInDependencyOrderAndFinaliseInReverse) {
   TSampleCopy Sample;
   const TProgramRun Run =
@@ -214,8 +214,9 @@ TEST(Program, LinkedUnitsInitialiseInDependencyOrderAndFinaliseInReverse) {
         List->push_back(Name.substr(0, Name.find(".so")));
     }
   }
-  const std::vector<std::string> Order = {"libplatform_win", "libplatform_vcl",  "libplatform_db",
-                                          "libplatform_bde", "libplatform_pack", "libtransport"};
+  const std::vector<std::string> Order = {"libplatform_gfx", "libplatform_win",  "libplatform_vcl",
+                                          "libplatform_db",  "libplatform_bde",  "libplatform_pack",
+                                          "libtransport"};
   EXPECT_EQ(Inits, Order);
   EXPECT_EQ(Finis, std::vector<std::string>(Order.rbegin(), Order.rend()));
 }

@@ -9,7 +9,7 @@
 
 #include "support/PngRead.h"
 #include "support/TempDir.h"
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Packages.h"
 #include "vcl/Resources.h"
 

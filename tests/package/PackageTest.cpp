@@ -9,11 +9,11 @@
 #include "db/DB.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/ListBox.h"
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/Streaming.h"
 

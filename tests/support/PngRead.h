@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 inline vcl::Surface ReadPngFile(const std::string& Path) {
   png_image image{};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graphics_fonts.h"
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
 #include "vcl/Streaming.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/Gdi.h"
+#include "vcl/gfx/Gdi.h"
 
 namespace {
 

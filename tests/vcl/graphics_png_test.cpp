@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 #include "vcl/SysUtils.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "graphics_fonts.h"
-#include "vcl/Gdi.h"
-#include "vcl/TextRender.h"
+#include "vcl/gfx/Gdi.h"
+#include "vcl/gfx/TextRender.h"
 
 namespace {
 

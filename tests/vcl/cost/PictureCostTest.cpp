@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 #include "vcl/SysUtils.h"
 
 namespace {

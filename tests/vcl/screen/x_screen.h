@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 class TXScreen {
 public:

@@ -1,4 +1,4 @@
-#include "vcl/BmpCodec.h"
+#include "vcl/gfx/BmpCodec.h"
 
 #include <algorithm>
 #include <bit>

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 namespace vcl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vcl/GdiInternal.h"
+#include "vcl/gfx/GdiInternal.h"
 
 using namespace vcl;
 using namespace vcl::gdi;

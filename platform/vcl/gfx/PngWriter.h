@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 namespace vcl {
 

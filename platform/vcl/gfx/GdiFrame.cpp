@@ -2,7 +2,7 @@
 // colour scheme.
 #include <algorithm>
 
-#include "vcl/GdiInternal.h"
+#include "vcl/gfx/GdiInternal.h"
 
 using namespace vcl;
 using namespace vcl::gdi;

@@ -3,7 +3,7 @@
 // (an edit's sunken border, a list box's scroll bar); these routines say how, on a device
 // context, in its logical coordinates.
 #pragma once
-#include "vcl/Gdi.h"
+#include "vcl/gfx/Gdi.h"
 
 namespace vcl::look {
 

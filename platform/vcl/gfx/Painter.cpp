@@ -1,4 +1,4 @@
-#include "vcl/Painter.h"
+#include "vcl/gfx/Painter.h"
 
 #include <algorithm>
 

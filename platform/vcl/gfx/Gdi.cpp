@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "vcl/GdiInternal.h"
+#include "vcl/gfx/GdiInternal.h"
 
 using namespace vcl;
 using namespace vcl::gdi;

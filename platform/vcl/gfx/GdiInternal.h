@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/Gdi.h"
-#include "vcl/TextRender.h"
+#include "vcl/gfx/Gdi.h"
+#include "vcl/gfx/TextRender.h"
 
 namespace vcl::gdi {
 

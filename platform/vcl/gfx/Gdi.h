@@ -8,7 +8,7 @@
 // clip rectangle. Pens, brushes and fonts are handles made by the Create* calls; a context
 // copies what it needs when one is selected, so deleting a handle never leaves it dangling.
 #pragma once
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 #include "win/WinTypes.h"
 
 struct HDC__;

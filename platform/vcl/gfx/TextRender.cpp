@@ -1,4 +1,4 @@
-#include "vcl/TextRender.h"
+#include "vcl/gfx/TextRender.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,4 +1,4 @@
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 #include <algorithm>
 #include <cstring>

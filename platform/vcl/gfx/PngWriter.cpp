@@ -1,4 +1,4 @@
-#include "vcl/PngWriter.h"
+#include "vcl/gfx/PngWriter.h"
 
 #include <png.h>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "vcl/Surface.h"
+#include "vcl/gfx/Surface.h"
 
 struct FT_FaceRec_;
 
