@@ -5,6 +5,7 @@
 // MB/s counts the request's and the reply's bytes.
 #include "pack/ClientEngine.h"
 #include "transport/FFLLProtShMem.h"
+#include "support/FdIo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,25 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool WriteAll(int Fd, const std::uint8_t* P, std::size_t N) {
-  while (N > 0) {
-    ssize_t W = write(Fd, P, N);
-    if (W <= 0) return false;
-    P += W;
-    N -= static_cast<std::size_t>(W);
-  }
-  return true;
-}
-
-bool ReadAll(int Fd, std::uint8_t* P, std::size_t N) {
-  while (N > 0) {
-    ssize_t R = read(Fd, P, N);
-    if (R <= 0) return false;
-    P += R;
-    N -= static_cast<std::size_t>(R);
-  }
-  return true;
-}
+using fdio::ReadAll;
+using fdio::WriteAll;
 
 // A child that sends back whatever arrives on Fd, as it arrives; Other is the parent's end.
 pid_t Echo(int Fd, int Other) {

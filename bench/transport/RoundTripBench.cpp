@@ -3,6 +3,7 @@
 // Prints microseconds per round trip and the ratio shared memory / socket.
 #include "TestOwner.h"
 #include "win/Windows.h"
+#include "support/FdIo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,25 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool WriteAll(int Fd, const std::uint8_t* P, std::size_t N) {
-  while (N > 0) {
-    ssize_t W = write(Fd, P, N);
-    if (W <= 0) return false;
-    P += W;
-    N -= static_cast<std::size_t>(W);
-  }
-  return true;
-}
-
-bool ReadAll(int Fd, std::uint8_t* P, std::size_t N) {
-  while (N > 0) {
-    ssize_t R = read(Fd, P, N);
-    if (R <= 0) return false;
-    P += R;
-    N -= static_cast<std::size_t>(R);
-  }
-  return true;
-}
+using fdio::ReadAll;
+using fdio::WriteAll;
 
 double SocketMicros(std::size_t Len, int Count) {
   int Pair[2];
