@@ -24,7 +24,7 @@ endfunction()
 # corpus as a CTest case, so the targets stay compiled and their seeds keep passing.
 function(ri_add_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
   target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   if(F_CORPUS)

@@ -1,7 +1,7 @@
 // The display: what shows top-level windows on a screen. The framework draws every window on
 // its top-level window's surface and reads window messages; the display presents those
 // surfaces in real windows and turns real input into the same injected input that tests use
-// (win/Input.h). Built in display_sdl.cpp, the only file that knows the backend (SDL2);
+// (win/Input.h). Built in DisplaySdl.cpp, the only file that knows the backend (SDL2);
 // without a screen it runs SDL's offscreen driver, and when no backend can start at all the
 // framework runs on.
 #pragma once

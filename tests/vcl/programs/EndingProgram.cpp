@@ -4,7 +4,7 @@
 // reports on standard output when it is freed, so a run shows that the forms went and that
 // the program then ended cleanly.
 //
-//   ending_program run|left|halt
+//   vcl_ending_program run|left|halt
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "x_screen.h"
+#include "XScreen.h"
 
 #include <unistd.h>
 #include <X11/Xlib.h>

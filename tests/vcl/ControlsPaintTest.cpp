@@ -1,7 +1,7 @@
 // What the picture control, the panel and the label put on the form's surface.
 #include <gtest/gtest.h>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "vcl/gfx/Gdi.h"
 #include "vcl/gfx/TextRender.h"
 

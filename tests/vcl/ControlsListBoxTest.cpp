@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 

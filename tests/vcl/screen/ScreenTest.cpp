@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "../graphics_fonts.h"
+#include "../GraphicsFonts.h"
 #include "support/RunProgram.h"
 #include "vcl/Forms.h"
 #include "vcl/ListBox.h"
 #include "vcl/PopupWindow.h"
 #include "vcl/StdCtrls.h"
-#include "x_screen.h"
+#include "XScreen.h"
 
 namespace {
 

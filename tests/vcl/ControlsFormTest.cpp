@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "support/PngRead.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

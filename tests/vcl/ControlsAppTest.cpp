@@ -3,7 +3,7 @@
 // control under the mouse.
 #include <gtest/gtest.h>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "vcl/Display.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graphics_fonts.h"
+#include "GraphicsFonts.h"
 #include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
 #include "vcl/Streaming.h"
