@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "vcl/Menus.h"
-#include "vcl/gfx/PngWriter.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/gfx/PngWriter.h"
 #include "win/Input.h"
 
 namespace demo {
@@ -29,7 +29,9 @@ T* Dyn(TObject* Obj) {
 }
 
 // Script numbers are plain decimal.
-bool ToInt(const String& S, int& Value) { return TryStrToInt(S, Value) && S.find_first_of(" $xX") == String::npos; }
+bool ToInt(const String& S, int& Value) {
+  return TryStrToInt(S, Value) && S.find_first_of(" $xX") == String::npos;
+}
 
 // ---- keys ----------------------------------------------------------------------------------
 
@@ -38,14 +40,12 @@ struct TKeyName {
   int Vk;
 };
 constexpr TKeyName KeyNames[] = {
-    {"Return", VK_RETURN}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},
-    {"Tab", VK_TAB},       {"Space", VK_SPACE},  {"Backspace", VK_BACK}, {"Delete", VK_DELETE},
-    {"Insert", VK_INSERT}, {"Home", VK_HOME},    {"End", VK_END},        {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT}, {"Up", VK_UP},        {"Down", VK_DOWN},      {"Left", VK_LEFT},
-    {"Right", VK_RIGHT},   {"F1", VK_F1},        {"F2", VK_F2},          {"F3", VK_F3},
-    {"F4", VK_F4},         {"F5", VK_F5},        {"F6", VK_F6},          {"F7", VK_F7},
-    {"F8", VK_F8},         {"F9", VK_F9},        {"F10", VK_F10},        {"F11", VK_F11},
-    {"F12", VK_F12},
+    {"Return", VK_RETURN}, {"Enter", VK_RETURN},   {"Escape", VK_ESCAPE}, {"Esc", VK_ESCAPE},    {"Tab", VK_TAB},
+    {"Space", VK_SPACE},   {"Backspace", VK_BACK}, {"Delete", VK_DELETE}, {"Insert", VK_INSERT}, {"Home", VK_HOME},
+    {"End", VK_END},       {"PageUp", VK_PRIOR},   {"PageDown", VK_NEXT}, {"Up", VK_UP},         {"Down", VK_DOWN},
+    {"Left", VK_LEFT},     {"Right", VK_RIGHT},    {"F1", VK_F1},         {"F2", VK_F2},         {"F3", VK_F3},
+    {"F4", VK_F4},         {"F5", VK_F5},          {"F6", VK_F6},         {"F7", VK_F7},         {"F8", VK_F8},
+    {"F9", VK_F9},         {"F10", VK_F10},        {"F11", VK_F11},       {"F12", VK_F12},
 };
 
 // "Shift+Tab", "Ctrl+A", "F2", "x" ...; false for a name no key has.
@@ -55,10 +55,14 @@ bool ParseKey(const String& Text, TStroke& Stroke) {
     const auto plus = rest.find('+');
     if (plus == String::npos || plus + 1 == rest.size()) break;
     const String mod = UpperCase(rest.substr(0, plus));
-    if (mod == "SHIFT") Stroke.Shift = true;
-    else if (mod == "CTRL") Stroke.Ctrl = true;
-    else if (mod == "ALT") Stroke.Alt = true;
-    else return false;
+    if (mod == "SHIFT")
+      Stroke.Shift = true;
+    else if (mod == "CTRL")
+      Stroke.Ctrl = true;
+    else if (mod == "ALT")
+      Stroke.Alt = true;
+    else
+      return false;
     rest = rest.substr(plus + 1);
   }
   for (const TKeyName& k : KeyNames)
@@ -78,10 +82,10 @@ TStroke StrokeOf(unsigned char C) {
   static constexpr struct {
     int Vk;
     char Plain, Shifted;
-  } Punctuation[] = {{VK_SPACE, ' ', 0},       {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},
-                     {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'},
-                     {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
-                     {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'}};
+  } Punctuation[] = {{VK_SPACE, ' ', 0},       {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},
+                     {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
+                     {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+                     {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'}};
   static constexpr char ShiftedDigits[] = ")!@#$%^&*(";
   TStroke s;
   if (C >= 'a' && C <= 'z') {
@@ -96,7 +100,8 @@ TStroke StrokeOf(unsigned char C) {
     s.Shift = true;
   } else {
     for (const auto& p : Punctuation) {
-      if (C == static_cast<unsigned char>(p.Plain)) s.Vk = p.Vk;
+      if (C == static_cast<unsigned char>(p.Plain))
+        s.Vk = p.Vk;
       else if (p.Shifted && C == static_cast<unsigned char>(p.Shifted)) {
         s.Vk = p.Vk;
         s.Shift = true;
@@ -218,8 +223,10 @@ void WriteScreenPng(TCustomForm* Form, const String& FileName) {
   }
   for (int i = 0; i < Form->ComponentCount(); ++i) {
     TWinControl* w = nullptr;
-    if (auto* m = Dyn<TPopupMenu>(Form->Components(i))) w = m->MenuWindow();
-    else if (auto* c = Dyn<TComboBox>(Form->Components(i))) w = c->DropDownList();
+    if (auto* m = Dyn<TPopupMenu>(Form->Components(i)))
+      w = m->MenuWindow();
+    else if (auto* c = Dyn<TComboBox>(Form->Components(i)))
+      w = c->DropDownList();
     if (w && w->TopLevelSurface()) blit(*w->TopLevelSurface(), TPoint(w->Left(), w->Top()));
   }
   vcl::WritePng(shot, FileName);
@@ -231,7 +238,8 @@ TScriptedRun::TScriptedRun(std::vector<TScriptStep> Steps, const String& Origin,
     : FSteps(std::move(Steps)), FOrigin(Origin), FProgram(ProgramName) {}
 
 TScriptedRun::~TScriptedRun() {
-  if (Application && Application->OnIdle() == TIdleEvent(this, &TScriptedRun::Idle)) Application->SetOnIdle(nullptr);
+  if (Application && Application->OnIdle() == TIdleEvent(this, &TScriptedRun::Idle))
+    Application->SetOnIdle(nullptr);
 }
 
 std::unique_ptr<TScriptedRun> TScriptedRun::Snapshot(const String& FileName, const String& ProgramName) {
@@ -462,8 +470,8 @@ bool TScriptedRun::RunPart(const TScriptStep& Step) {
     return true;
   }
   if (v == "clock") {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
     std::printf("%lld\n", static_cast<long long>(ns.count()));
     std::fflush(stdout);
     return true;

@@ -88,10 +88,10 @@ private:
   String FProgram;
   String FChooser = "ComboBox1";
   std::size_t FStep = 0;
-  int FPart = 0;                     // progress inside the current command
-  std::vector<TStroke> FStrokes;     // keys of the current command
-  std::uint64_t FWaitUntil = 0;      // milliseconds on the steady clock a wait waits for
-  std::uint64_t FLastPress = 0;      // the same of the last button press
+  int FPart = 0;                  // progress inside the current command
+  std::vector<TStroke> FStrokes;  // keys of the current command
+  std::uint64_t FWaitUntil = 0;   // milliseconds on the steady clock a wait waits for
+  std::uint64_t FLastPress = 0;   // the same of the last button press
   bool FBusy = false;
   bool FDone = false;
   int FExitCode = 0;

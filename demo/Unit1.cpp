@@ -31,8 +31,7 @@ void TForm1::FormCreate(TObject*) {
   Table1->SetActive(true);
 }
 
-void TForm1::xelRowscope1EditChange(TObject*, TField* Field, String CurrentText, bool&,
-                                    bool& Error) {
+void TForm1::xelRowscope1EditChange(TObject*, TField* Field, String CurrentText, bool&, bool& Error) {
   if (!Field || Field->DataType() != ftInteger) return;
   try {
     StrToInt(CurrentText);
@@ -42,13 +41,11 @@ void TForm1::xelRowscope1EditChange(TObject*, TField* Field, String CurrentText,
   }
 }
 
-void TForm1::XelRowscope1ItemNotify(TObject*, TField*, TRowscopeItemEvent Event, Integer X,
-                                    Integer Y) {
+void TForm1::XelRowscope1ItemNotify(TObject*, TField*, TRowscopeItemEvent Event, Integer X, Integer Y) {
   if (Event == rscrightmouse) PopupMenu1->Popup(X, Y);
 }
 
-TBaseInspectorControlClass TForm1::XelRowscope1GetShowClass(TObject*, TField* AField,
-                                                            Integer& AHeight) {
+TBaseInspectorControlClass TForm1::XelRowscope1GetShowClass(TObject*, TField* AField, Integer& AHeight) {
   TBaseInspectorControlClass Result = nullptr;
   const TFieldType Type = AField->DataType();
   if (Type == ftBlob || Type == ftGraphic || AField->FieldName() == "BMP") {

@@ -30,14 +30,11 @@ public:
   // Published handlers, bound by name from the form resource.
   void FormCreate(TObject* Sender);
   // Marks text in integer fields that is no 32-bit integer.
-  void xelRowscope1EditChange(TObject* Sender, TField* Field, String CurrentText, bool& AllowEdit,
-                              bool& Error);
+  void xelRowscope1EditChange(TObject* Sender, TField* Field, String CurrentText, bool& AllowEdit, bool& Error);
   // A right click on an open picture opens the pop-up menu where the button went down.
-  void XelRowscope1ItemNotify(TObject* Sender, TField* AField, TRowscopeItemEvent Event,
-                              Integer X, Integer Y);
+  void XelRowscope1ItemNotify(TObject* Sender, TField* AField, TRowscopeItemEvent Event, Integer X, Integer Y);
   // Picture rows for blob, graphic and "BMP" fields; taller rows for blobs and memos.
-  TBaseInspectorControlClass XelRowscope1GetShowClass(TObject* Sender, TField* AField,
-                                                      Integer& AHeight);
+  TBaseInspectorControlClass XelRowscope1GetShowClass(TObject* Sender, TField* AField, Integer& AHeight);
   void ComboBox1Change(TObject* Sender);
 };
 

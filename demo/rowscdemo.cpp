@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const char* why = scripted ? nullptr : NoDisplay()) {
-    std::fprintf(stderr, "rowscdemo: no display to show the window on (%s); try rowscdemo --snapshot FILE\n",
-                 why);
+    std::fprintf(stderr, "rowscdemo: no display to show the window on (%s); try rowscdemo --snapshot FILE\n", why);
     return 1;
   }
 

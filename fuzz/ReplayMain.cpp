@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     std::filesystem::path p(argv[i]);
     if (std::filesystem::is_directory(p)) {
       for (auto& e : std::filesystem::recursive_directory_iterator(p))
-        if (e.is_regular_file()) { RunFile(e.path()); ++count; }
+        if (e.is_regular_file()) {
+          RunFile(e.path());
+          ++count;
+        }
     } else if (std::filesystem::exists(p)) {
       RunFile(p);
       ++count;

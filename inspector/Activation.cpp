@@ -60,9 +60,7 @@ void TBaseInspectorControl::Active(const TRect& Rect, const TPoint& P, bool Show
 
 // ---- the shared editors -------------------------------------------------------------------
 
-bool TBaseInspectorControl::RowReadOnly() const {
-  return FField->ReadOnly() || FInspector->ReadOnly();
-}
+bool TBaseInspectorControl::RowReadOnly() const { return FField->ReadOnly() || FInspector->ReadOnly(); }
 
 template <class E, class F>
 void TBaseInspectorControl::CreateSharedEditor(F SetFixed) {

@@ -3,14 +3,12 @@
 // The published part: Color has no default, so a form resource always holds it; Font is
 // stored as the font's own values under the nested name.
 DEFINE_CLASS(TDBReadonlyAttr) {
-  Def.Property("Color", &TDBReadonlyAttr::getcolor, &TDBReadonlyAttr::setcolor)
-      .Type(TypeInfo_TColor());
+  Def.Property("Color", &TDBReadonlyAttr::getcolor, &TDBReadonlyAttr::setcolor).Type(TypeInfo_TColor());
   Def.Property("Font", &TDBReadonlyAttr::getfont, &TDBReadonlyAttr::setfont);
 }
 
 DEFINE_CLASS(TDBHighLightAttr) {
-  Def.Property("Color", &TDBHighLightAttr::getcolor, &TDBHighLightAttr::setcolor)
-      .Type(TypeInfo_TColor());
+  Def.Property("Color", &TDBHighLightAttr::getcolor, &TDBHighLightAttr::setcolor).Type(TypeInfo_TColor());
   Def.Property("Font", &TDBHighLightAttr::getfont, &TDBHighLightAttr::setfont);
 }
 

@@ -58,8 +58,8 @@ void TPictureInspectorControl::Firemessage(bool& AllowEdit, bool& Error) {
 
 // The mouse-down hook of the image editor. The event type has no value for a single press
 // of the middle button, so such a press is not reported; its double click is.
-void TBaseInspectorControl::DBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                        Integer X, Integer Y) {
+void TBaseInspectorControl::DBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                        Integer Y) {
   (void)Sender;
   bool Known = true;
   TRowscopeItemEvent Event = rscleftmouse;

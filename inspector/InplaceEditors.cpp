@@ -32,8 +32,7 @@ bool CloseKey(TWinControl* Editor, TWMKey& Message) {
       Editor->SetVisible(false);
       Editor->Parent()->SetFocus();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -28,8 +28,7 @@ void TXelRowscope::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
     FSizingSep = true;
     return;
   }
-  if (FValueRect.Left <= X && X <= FValueRect.Right && FValueRect.Top <= Y &&
-      Y <= FValueRect.Bottom) {
+  if (FValueRect.Left <= X && X <= FValueRect.Right && FValueRect.Top <= Y && Y <= FValueRect.Bottom) {
     SetCursor(crDefault);
     ActivateEditor(ItemIndex(), TPoint(X, Y));
   }
@@ -69,10 +68,8 @@ void TXelRowscope::KeyDown(Word& Key, TShiftState Shift) {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_UP:
-    case VK_DOWN:
-      return;
-    default:
-      break;
+    case VK_DOWN: return;
+    default: break;
   }
   ActivateEditor(ItemIndex(), TPoint(0, 0));
   if (FActiveEditor) {

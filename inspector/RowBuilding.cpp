@@ -57,9 +57,7 @@ void TXelRowscope::CheckFields() {
       Presenter = C.Create(this);
     } else {
       switch (Field->DataType()) {
-        case ftBoolean:
-          Presenter = new TBoolInspectorControl(this);
-          break;
+        case ftBoolean: Presenter = new TBoolInspectorControl(this); break;
         case ftMemo:
           Presenter = new TMemoInspectorControl(this);
           H = 60;
@@ -68,9 +66,7 @@ void TXelRowscope::CheckFields() {
           Presenter = new TPictureInspectorControl(this);
           H = 60;
           break;
-        default:
-          Presenter = new TBaseInspectorControl(this);
-          break;
+        default: Presenter = new TBaseInspectorControl(this); break;
       }
     }
     Presenter->FField = Field;

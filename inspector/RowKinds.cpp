@@ -15,8 +15,7 @@ TBaseInspectorControl::TBaseInspectorControl(TComponent* AOwner)
   FControl = nullptr;
 }
 
-TPictureInspectorControl::TPictureInspectorControl(TComponent* AOwner)
-    : TBaseInspectorControl(AOwner) {
+TPictureInspectorControl::TPictureInspectorControl(TComponent* AOwner) : TBaseInspectorControl(AOwner) {
   FPicture = new TPicture();
 }
 
@@ -47,8 +46,7 @@ void TMemoInspectorControl::DoDrawValue(TCanvas* Canvas, const TRect& Rect) {
 void TBoolInspectorControl::DoDrawValue(TCanvas* Canvas, const TRect& Rect) {
   const bool Checked = FField->AsBoolean();
   RECT Box{Rect.Left + 1, Rect.Top + 3, Rect.Left + 16, Rect.Top + 18};
-  DrawFrameControl(Canvas->Handle(), &Box, DFC_BUTTON,
-                   DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0u));
+  DrawFrameControl(Canvas->Handle(), &Box, DFC_BUTTON, DFCS_BUTTONCHECK | (Checked ? DFCS_CHECKED : 0u));
 }
 
 // The picture is decoded anew at every paint. An empty blob, data that is no bitmap or a

@@ -26,8 +26,7 @@ public:
 
   virtual void DoDrawValue(TCanvas* Canvas, const TRect& Rect);
   virtual void Firemessage(bool& AllowEdit, bool& Error);
-  virtual void DBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
-                           Integer Y);
+  virtual void DBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void dbdblclick(TObject* Sender);
   virtual void DoSendmessage(Integer LParam);
   virtual void CreateControlClass();

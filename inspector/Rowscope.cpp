@@ -2,9 +2,10 @@
 // setters, the data link and the freeing of the shared in-place editors. Row building is in
 // RowBuilding.cpp, row painting in Painting.cpp, editing feedback in Feedback.cpp, editor
 // activation in Activation.cpp, mouse and keyboard in Input.cpp.
+#include "inspector/Rowscope.h"
+
 #include "inspector/Attributes.h"
 #include "inspector/RowKinds.h"
-#include "inspector/Rowscope.h"
 #include "vcl/Menus.h"
 
 // ---- published part ---------------------------------------------------------------------
@@ -19,8 +20,7 @@ DEFINE_CLASS(TXelRowscope) {
   Def.Property("EditColor", &T::FEditColor, &T::FEditColor).Type(TypeInfo_TColor());
   Def.Property("ErrorColor", &T::FErrorColor, &T::FErrorColor).Type(TypeInfo_TColor());
   Def.Property("Showhiddenfields", &T::FShowhiddenfields, &T::setshowhiddenfields).Default(false);
-  Def.Property("LabelAlignment", &T::FLabelAlignment, &T::setlabelalignment)
-      .Default(taLeftJustify);
+  Def.Property("LabelAlignment", &T::FLabelAlignment, &T::setlabelalignment).Default(taLeftJustify);
   Def.Property("OnEditChange", &T::FOnEditChange, &T::FOnEditChange);
   Def.Property("OnItemNotify", &T::FOnItemNotify, &T::FOnItemNotify);
   Def.Property("OnGetShowClass", &T::FOnGetShowClass, &T::FOnGetShowClass);
@@ -80,13 +80,11 @@ DEFINE_CLASS(TRGSDataLink) {}
 // Notices that arrive while the inspector is being destroyed, or after it has let go of
 // the link, go nowhere.
 void TRGSDataLink::ActiveChanged() {
-  if (FInspector && !FInspector->ComponentState().Contains(csDestroying))
-    FInspector->ActiveChanged();
+  if (FInspector && !FInspector->ComponentState().Contains(csDestroying)) FInspector->ActiveChanged();
 }
 
 void TRGSDataLink::DataSetChanged() {
-  if (FInspector && !FInspector->ComponentState().Contains(csDestroying))
-    FInspector->DataSetChanged();
+  if (FInspector && !FInspector->ComponentState().Contains(csDestroying)) FInspector->DataSetChanged();
 }
 
 // ---- construction and destruction -------------------------------------------------------
@@ -226,14 +224,9 @@ Integer TXelRowscope::findcontrolClass(TClass AClass) const {
 
 void TXelRowscope::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CN_MEASUREITEM:
-      Crack<TWMMeasureItem>(Message, [this](TWMMeasureItem& M) { CNMeasureItem(M); });
-      return;
-    case CN_KEYDOWN:
-      Crack<TWMKey>(Message, [this](TWMKey& M) { cnkeydown(M); });
-      return;
-    default:
-      inherited::Dispatch(Message);
+    case CN_MEASUREITEM: Crack<TWMMeasureItem>(Message, [this](TWMMeasureItem& M) { CNMeasureItem(M); }); return;
+    case CN_KEYDOWN: Crack<TWMKey>(Message, [this](TWMKey& M) { cnkeydown(M); }); return;
+    default: inherited::Dispatch(Message);
   }
 }
 

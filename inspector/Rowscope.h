@@ -27,15 +27,14 @@ DECLARE_ENUM(TRowscopeItemEvent, RSCDblClick, rscrightmouse, rscleftmouse)
 // Judges a text: painting asks about every row's display text, an open single-line or memo
 // editor about its text at every change. Error shows the cell or editor in ErrorColor;
 // clearing AllowEdit silently ends the operation at hand.
-using TOnChangeEdit = TMethodPtr<void(TObject* Sender, TField* Field, String CurrentText,
-                                      bool& AllowEdit, bool& Error)>;
+using TOnChangeEdit =
+    TMethodPtr<void(TObject* Sender, TField* Field, String CurrentText, bool& AllowEdit, bool& Error)>;
 // Chooses a row's kind and height; none lets the field's data type decide.
-using TOnGetShowClass =
-    TMethodPtr<TBaseInspectorControlClass(TObject* Sender, TField* AField, Integer& AHeight)>;
+using TOnGetShowClass = TMethodPtr<TBaseInspectorControlClass(TObject* Sender, TField* AField, Integer& AHeight)>;
 // Presses and double clicks on an open picture editor, in screen coordinates (0, 0 for the
 // double-click notification).
-using TOnItemNotify = TMethodPtr<void(TObject* Sender, TField* AField, TRowscopeItemEvent Event,
-                                      Integer X, Integer Y)>;
+using TOnItemNotify =
+    TMethodPtr<void(TObject* Sender, TField* AField, TRowscopeItemEvent Event, Integer X, Integer Y)>;
 
 // The row descriptor: one per shown row, at the row's index in FViewerList.
 class TDBViewerobj : public TObject {

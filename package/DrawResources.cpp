@@ -15,8 +15,7 @@ namespace {
 using vcl::Pixel;
 
 const std::vector<Pixel> Palette16 = vcl::FixedPalette(4);  // the classic 16 colours
-constexpr Pixel Black = 0x000000, Navy = 0x000080, Gray = 0x808080, Silver = 0xC0C0C0,
-                White = 0xFFFFFF;
+constexpr Pixel Black = 0x000000, Navy = 0x000080, Gray = 0x808080, Silver = 0xC0C0C0, White = 0xFFFFFF;
 
 void Box(vcl::Surface& s, int x0, int y0, int x1, int y1, Pixel p) {  // inclusive corners
   for (int y = y0; y <= y1; ++y)

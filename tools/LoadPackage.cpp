@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Forms.h"
 #include "vcl/Packages.h"
-#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/Streaming.h"
+#include "vcl/gfx/BmpCodec.h"
+#include "vcl/gfx/PngWriter.h"
 
 namespace {
 
@@ -72,10 +72,9 @@ void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path
   TModuleVersionInfo version;
   if (GetModuleVersionInfo(Module, version)) {
     std::printf("Version:      file %s, product %s, language %04X, code page %u\n",
-                Dotted(version.FileVersion).c_str(), Dotted(version.ProductVersion).c_str(),
-                version.Language, version.CodePage);
-    for (const auto& [key, value] : version.Strings)
-      std::printf("  %-16s %s\n", key.c_str(), value.c_str());
+                Dotted(version.FileVersion).c_str(), Dotted(version.ProductVersion).c_str(), version.Language,
+                version.CodePage);
+    for (const auto& [key, value] : version.Strings) std::printf("  %-16s %s\n", key.c_str(), value.c_str());
   } else {
     std::printf("Version:      none\n");
   }
@@ -106,8 +105,8 @@ void ShowPackage(HMODULE Module, const String& File, const std::filesystem::path
         vcl::WritePng(image.pixels, png.string());
         const String colours = image.bitCount <= 8 ? std::to_string(1 << image.bitCount) + " colours"
                                                    : std::to_string(image.bitCount) + "-bit colour";
-        std::printf(", glyph %d x %d, %s, %s", image.pixels.Width(), image.pixels.Height(),
-                    colours.c_str(), png.string().c_str());
+        std::printf(", glyph %d x %d, %s, %s", image.pixels.Width(), image.pixels.Height(), colours.c_str(),
+                    png.string().c_str());
       } else {
         std::printf(", no glyph");
       }

@@ -4,9 +4,9 @@
 // neither, the lines of standard input.
 //
 //   packclient [--timeout MS] [-f FILE] [REQUEST...]
-#include "pack/CommsEngine.h"
-#include "pack/CommsException.h"
-#include "transport/FFLLProtShMem.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+#include "pack/CommsEngine.h"
+#include "pack/CommsException.h"
+#include "transport/FFLLProtShMem.h"
 
 namespace {
 
@@ -61,8 +61,10 @@ public:
       char Chunk[65536];
       ssize_t Got = read(Fd, Chunk, sizeof(Chunk));
       if (Got < 0 && errno == EINTR) continue;
-      if (Got <= 0) Ended = true;
-      else Buffer.append(Chunk, static_cast<std::size_t>(Got));
+      if (Got <= 0)
+        Ended = true;
+      else
+        Buffer.append(Chunk, static_cast<std::size_t>(Got));
     }
   }
 
@@ -72,7 +74,7 @@ private:
   bool Ended = false;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   DWORD Timeout = ffc_RequestTimeout;
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
     TffClientCommsEngine& Client = Engine.Client();
     Client.Connect();
     auto Send = [&](const std::string& Request) {
-      auto Reply = Client.Request({reinterpret_cast<const std::uint8_t*>(Request.data()), Request.size()}, Timeout);
+      auto Reply =
+          Client.Request({reinterpret_cast<const std::uint8_t*>(Request.data()), Request.size()}, Timeout);
       std::cout.write(reinterpret_cast<const char*>(Reply.data()), static_cast<std::streamsize>(Reply.size()));
       std::cout << '\n' << std::flush;
     };

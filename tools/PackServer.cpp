@@ -3,15 +3,15 @@
 // each client that connects and leaves, and runs until interrupted.
 //
 //   packserver [--keep-alive MS]
-#include "pack/CommsException.h"
-#include "pack/ServerEngine.h"
-#include "transport/FFLLProtShMem.h"
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+
+#include "pack/CommsException.h"
+#include "pack/ServerEngine.h"
+#include "transport/FFLLProtShMem.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int Fail(const std::string& Why) {
   return 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -14,17 +14,17 @@
 // ShMemHandshake.cpp (4), ShMemAccess.cpp (who may open a client's objects) and
 // ShMemGuard.cpp (views kept safe from a block cut short).
 #pragma once
-#include "pack/CommsProtocol.h"
-#include "pack/Connection.h"
-#include "pack/ProtocolType.h"
-#include "win/WinTypes.h"
-
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pack/CommsProtocol.h"
+#include "pack/Connection.h"
+#include "pack/ProtocolType.h"
+#include "win/WinTypes.h"
 
 // ---- 1. Window messages -------------------------------------------------------------
 // Private numbers, the same in every process; they carry plain numbers only.
@@ -63,13 +63,13 @@ public:
   // the view (ShMemGuard.h).
   bool IsValid() const;
 
-  HANDLE FHandle = 0;         // the file-mapping object; 0 while none is open
-  void* FMemory = nullptr;    // the mapped view; nullptr while none is mapped
-  int FLastError = 0;         // system code of the last failure, -1 for a caught exception
-  std::string FErrorText;     // the system's text for FLastError, or the exception's message
+  HANDLE FHandle = 0;       // the file-mapping object; 0 while none is open
+  void* FMemory = nullptr;  // the mapped view; nullptr while none is mapped
+  int FLastError = 0;       // system code of the last failure, -1 for a caught exception
+  std::string FErrorText;   // the system's text for FLastError, or the exception's message
 
 private:
-  int FGuard = -1;            // the view's guard against a backing cut short (ShMemGuard.h)
+  int FGuard = -1;  // the view's guard against a backing cut short (ShMemGuard.h)
 };
 
 // A named auto-reset event, created signalled or opened.
@@ -92,8 +92,8 @@ public:
 // slot is a 32-bit little-endian length word (0: empty) followed by the packet.
 constexpr int ShMemBlockSize = 131072;
 constexpr int ShMemSlotSize = 65536;
-constexpr int ShMemServerSlot = 0;       // server to client
-constexpr int ShMemClientSlot = 65536;   // client to server
+constexpr int ShMemServerSlot = 0;                 // server to client
+constexpr int ShMemClientSlot = 65536;             // client to server
 constexpr int ShMemMaxPacket = ShMemSlotSize - 4;  // 65532
 // A waiting send gives up after this many passes in which the tick count moved.
 constexpr int ShMemWaitPasses = 300000;

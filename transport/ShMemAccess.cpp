@@ -1,15 +1,14 @@
 // Access to the objects a client creates: its own account and the server's account.
-#include "transport/FFLLProtShMem.h"
-
-#include "transport/ShMemSystem.h"
-#include "win/Windows.h"
+#include <pwd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <pwd.h>
+#include "transport/FFLLProtShMem.h"
+#include "transport/ShMemSystem.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ bool ServerSid(const std::string& Account, std::vector<BYTE>& Sid) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 bool SetObjectAccess(HANDLE Handle, int& ErrorCode, std::string& ErrorText) {
   OSVERSIONINFOA Version;
@@ -78,7 +77,8 @@ bool SetObjectAccess(HANDLE Handle, int& ErrorCode, std::string& ErrorText) {
   }
 
   DWORD AclSize = sizeof(ACL);
-  for (const auto& Sid : Sids) AclSize += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + static_cast<DWORD>(Sid.size());
+  for (const auto& Sid : Sids)
+    AclSize += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + static_cast<DWORD>(Sid.size());
   std::vector<BYTE> AclBuffer(AclSize + sizeof(DWORD));  // DWORD-aligned slack
   auto* Acl = reinterpret_cast<PACL>(AclBuffer.data());
   if (!InitializeAcl(Acl, AclSize, ACL_REVISION)) return Fail();

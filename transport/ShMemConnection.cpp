@@ -1,12 +1,11 @@
 // The connection of the shared-memory transport: names, slots, hand-off and goodbye.
-#include "transport/FFLLProtShMem.h"
+#include <cstring>
 
 #include "pack/CommsException.h"
+#include "transport/FFLLProtShMem.h"
 #include "transport/ShMemCopy.h"
 #include "transport/ShMemSlot.h"
 #include "win/Windows.h"
-
-#include <cstring>
 
 std::string ShMemKey(HWND ClientWnd) { return std::to_string(static_cast<std::uint32_t>(ClientWnd)); }
 
@@ -41,7 +40,8 @@ TffShMemConnection::~TffShMemConnection() { Release(); }
 void TffShMemConnection::Release() {
   // A partner that said goodbye has dropped its side: an answer could only reach a new
   // connection that its window opened since, and end that one.
-  if (!FGoodbyeHeard && FPartnerWnd != 0 && IsWindow(FPartnerWnd)) PostMessageA(FPartnerWnd, PartnerGoneMsg, FOwnWnd, 0);
+  if (!FGoodbyeHeard && FPartnerWnd != 0 && IsWindow(FPartnerWnd))
+    PostMessageA(FPartnerWnd, PartnerGoneMsg, FOwnWnd, 0);
   FOutSlot = nullptr;
   FInSlot = nullptr;
   FSharedMem.reset();

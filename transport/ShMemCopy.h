@@ -9,7 +9,8 @@
 inline void ShMemCopy(void* Dst, const void* Src, std::size_t Len) {
   auto* D = static_cast<std::uint8_t*>(Dst);
   auto* S = static_cast<const std::uint8_t*>(Src);
-  const std::uintptr_t Distance = (reinterpret_cast<std::uintptr_t>(D) - reinterpret_cast<std::uintptr_t>(S)) & 4095u;
+  const std::uintptr_t Distance =
+      (reinterpret_cast<std::uintptr_t>(D) - reinterpret_cast<std::uintptr_t>(S)) & 4095u;
   if (Len < 4096 || Distance == 0 || Distance >= 64) {
     std::memcpy(D, S, Len);
     return;

@@ -4,12 +4,12 @@
 // elsewhere go to the handler that was there before, or end the process as they would have.
 #include "transport/ShMemGuard.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-#include <signal.h>
-#include <sys/mman.h>
 
 namespace {
 
@@ -58,7 +58,7 @@ void Install() {
   sigaction(SIGBUS, &Action, &Previous);
 }
 
-} // namespace
+}  // namespace
 
 int ShMemGuardView(void* View, std::size_t Size) {
   std::call_once(Installed, Install);

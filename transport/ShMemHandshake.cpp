@@ -1,11 +1,10 @@
 // The protocol object's life, its notify window, and the discovery and connect handshake
 // of both sides.
-#include "transport/FFLLProtShMem.h"
+#include <memory>
 
 #include "pack/CommsException.h"
+#include "transport/FFLLProtShMem.h"
 #include "win/Windows.h"
-
-#include <memory>
 
 HWND LastServerWnd = 0;
 
@@ -22,7 +21,7 @@ const TffCommsProtocolClass ShMemProtocolClass{"TffShMemProtocol", &CreateShMemP
 // Loading the transport files its class under its protocol type.
 const bool ShMemProtocolFiled = (ffRegisterProtocolClass(ptSharedMem, &ShMemProtocolClass), true);
 
-} // namespace
+}  // namespace
 
 const TffCommsProtocolClass& TffShMemProtocol::ClassRef() {
   (void)ShMemProtocolFiled;

@@ -1,14 +1,12 @@
 // The named shared-memory block and the named event of a connection.
-#include "transport/FFLLProtShMem.h"
-
-#include "transport/ShMemGuard.h"
-#include "transport/ShMemSystem.h"
-#include "win/Windows.h"
-
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "transport/FFLLProtShMem.h"
+#include "transport/ShMemGuard.h"
+#include "transport/ShMemSystem.h"
+#include "win/Windows.h"
 
 TSharedMem::TSharedMem(std::string_view Name, int Size, bool CreateNew) {
   FHandle = 0;

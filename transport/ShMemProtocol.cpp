@@ -1,12 +1,11 @@
 // The protocol object's connection registry with its wait handles, sending, dropping, the
 // handling of filled slots and goodbyes, and the message pump.
-#include "transport/FFLLProtShMem.h"
+#include <utility>
 
 #include "pack/CommsException.h"
+#include "transport/FFLLProtShMem.h"
 #include "transport/ShMemSlot.h"
 #include "win/Windows.h"
-
-#include <utility>
 
 HANDLE TffShMemProtocol::RegisteredHandle(TffShMemConnection* Connection) const {
   // The server waits on the "S" events of its connections, the client on the "C" event.
@@ -14,7 +13,8 @@ HANDLE TffShMemProtocol::RegisteredHandle(TffShMemConnection* Connection) const 
 }
 
 void TffShMemProtocol::RegisterConnection(TffShMemConnection* Connection) {
-  if (FWaitHandleCount >= ShMemMaxConnections) throw EffCommsException("Shared Mem Protocol - too many connections");
+  if (FWaitHandleCount >= ShMemMaxConnections)
+    throw EffCommsException("Shared Mem Protocol - too many connections");
   TffLockScope Guard(FLock);
   FConnections.Insert(Connection);
   FWaitHandles[FWaitHandleCount] = RegisteredHandle(Connection);
@@ -95,8 +95,7 @@ void TffShMemProtocol::DropIfSevered(TffConnID ConnID) {
   auto* Connection = static_cast<TffShMemConnection*>(FindConnection(ConnID));
   // A block cut short under its view carries nothing any more: end the connection
   // rather than let the pack wait for packets that cannot come.
-  if (Connection != nullptr && !Connection->FSharedMem->IsValid())
-    DropConnection(ConnID);
+  if (Connection != nullptr && !Connection->FSharedMem->IsValid()) DropConnection(ConnID);
 }
 
 void TffShMemProtocol::SendPacket(TffConnID ConnID, const void* Data, int Len) {

@@ -1,8 +1,8 @@
 // Inside the transport: the system's error code and text for a refused request.
 #pragma once
-#include "win/WinTypes.h"
-
 #include <string>
+
+#include "win/WinTypes.h"
 
 // Code and message text of the failure the system just reported, as the system formats it.
 void ShMemRecordLastError(int& ErrorCode, std::string& ErrorText);

@@ -18,9 +18,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 void MakeTable(const std::filesystem::path& path, uint32_t records) {
-  dbf::Table::Create(path, {{"NAME", 'C', 20}, {"COUNT", 'N', 9}, {"PRICE", 'N', 12, 2}, {"ACTIVE", 'L'},
-                            {"SINCE", 'D'}, {"CODE", 'C', 10}, {"SMALL", 'N', 5}, {"CITY", 'C', 30},
-                            {"RATIO", 'N', 15, 4}, {"CHECKED", 'L'}});
+  dbf::Table::Create(path, {{"NAME", 'C', 20},
+                            {"COUNT", 'N', 9},
+                            {"PRICE", 'N', 12, 2},
+                            {"ACTIVE", 'L'},
+                            {"SINCE", 'D'},
+                            {"CODE", 'C', 10},
+                            {"SMALL", 'N', 5},
+                            {"CITY", 'C', 30},
+                            {"RATIO", 'N', 15, 4},
+                            {"CHECKED", 'L'}});
   auto t = dbf::Table::Open(path, true);
   const char* cities[] = {"Aberdeen", "Bergen", "Córdoba", "Dresden", "Évora", "Florence"};
   std::vector<dbf::Table::Record> batch;
@@ -74,7 +81,9 @@ double ScanDbfread(const std::filesystem::path& file, long& records) {
   std::string script =
       "import time, dbfread\n"
       "t = time.perf_counter(); n = 0\n"
-      "for r in dbfread.DBF('" + file.string() + "'):\n"
+      "for r in dbfread.DBF('" +
+      file.string() +
+      "'):\n"
       "    n += 1\n"
       "print(n, time.perf_counter() - t)\n";
   std::string command = "/usr/bin/python3 -c \"" + script + "\"";
@@ -108,7 +117,8 @@ int main(int argc, char** argv) {
   if (theirSeconds > 0) {
     std::printf("python3-dbfread: %9ld records in %7.3f s = %12.0f records/s\n", theirs, theirSeconds,
                 theirs / theirSeconds);
-    std::printf("ratio (TTable / dbfread records per second): %.1f\n", (ours / ourSeconds) / (theirs / theirSeconds));
+    std::printf("ratio (TTable / dbfread records per second): %.1f\n",
+                (ours / ourSeconds) / (theirs / theirSeconds));
   } else {
     std::printf("python3-dbfread: not available\n");
   }

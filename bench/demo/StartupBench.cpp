@@ -42,7 +42,8 @@ double StartUp(const std::string& Program, const std::string& Script) {
   close(out[1]);
   std::string text;
   char buf[256];
-  for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   if (spawned == 0) waitpid(pid, &status, 0);

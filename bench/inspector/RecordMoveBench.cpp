@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -140,7 +139,8 @@ Result MeasureTable(const fs::path& Dir, int Fields, int Moves) {
                                else
                                  Table->Next();
                                Insp->Repaint();
-                             }) * 1e-9;
+                             }) *
+                             1e-9;
   // The list box's own part of a repaint: erasing, the frame, the dispatch of every row.
   Insp->SetOnDrawItem(TDrawItemEvent::FromFunction([](TWinControl*, Integer, const TRect&, TOwnerDrawState) {}));
   const double Dispatch = Measure([&] { Insp->Repaint(); }) * 1e-9;
@@ -150,7 +150,8 @@ Result MeasureTable(const fs::path& Dir, int Fields, int Moves) {
   const double Fill = Measure([&] {
                         C->Brush()->SetColor(clBtnFace);
                         C->FillRect(Client);
-                      }) * 1e-9;
+                      }) *
+                      1e-9;
   Form.Hide();
   delete Insp;
   const double Framework = TimeFrameworkRefill(Form, Fields, Moves);
@@ -166,13 +167,12 @@ int main() {
   const Result Wide = MeasureTable(Dir, 200, 300);
   fs::remove_all(Dir);
 
-  std::printf("%-7s %10s %10s %16s %14s %18s\n", "fields", "moves/s", "us/move",
-              "us/field (rows)", "table us/move", "framework us/field");
+  std::printf("%-7s %10s %10s %16s %14s %18s\n", "fields", "moves/s", "us/move", "us/field (rows)",
+              "table us/move", "framework us/field");
   for (const Result& R : {Narrow, Wide}) {
     const double Rows = (R.WithInspector - R.Reference) * 1e6;
     std::printf("%-7d %10.0f %10.1f %16.3f %14.1f %18.3f\n", R.Fields, 1.0 / R.WithInspector,
-                R.WithInspector * 1e6, Rows / R.Fields, R.Reference * 1e6,
-                R.Framework * 1e6 / R.Fields);
+                R.WithInspector * 1e6, Rows / R.Fields, R.Reference * 1e6, R.Framework * 1e6 / R.Fields);
   }
   const double PerFieldNarrow = (Narrow.WithInspector - Narrow.Reference) / Narrow.Fields;
   const double PerFieldWide = (Wide.WithInspector - Wide.Reference) / Wide.Fields;
@@ -180,28 +180,26 @@ int main() {
               PerFieldWide / PerFieldNarrow);
   const double OwnNarrow = PerFieldNarrow - Narrow.Framework / Narrow.Fields;
   const double OwnWide = PerFieldWide - Wide.Framework / Wide.Fields;
-  std::printf("framework refill per row, 200 against 20: %.2f; the inspector's own share per "
-              "field (rebuild less refill), 200 against 20: %.2f\n",
-              (Wide.Framework / Wide.Fields) / (Narrow.Framework / Narrow.Fields),
-              OwnWide / OwnNarrow);
+  std::printf(
+      "framework refill per row, 200 against 20: %.2f; the inspector's own share per "
+      "field (rebuild less refill), 200 against 20: %.2f\n",
+      (Wide.Framework / Wide.Fields) / (Narrow.Framework / Narrow.Fields), OwnWide / OwnNarrow);
   std::printf("move with rebuild against the table's move alone: %.1fx (20 fields), %.1fx (200 fields)\n",
               Narrow.WithInspector / Narrow.Reference, Wide.WithInspector / Wide.Reference);
 
   // With the repaint of the 775 x 472 inspector.
   std::printf("\nwith repaint of the %d x %d inspector\n", InspectorWidth, InspectorHeight);
-  std::printf("%-7s %10s %10s %11s %13s %9s %13s %10s %12s\n", "fields", "moves/s", "us/move",
-              "repaint us", "list box's us", "fill us", "repaint/fill", "us/field", "us/row shown");
+  std::printf("%-7s %10s %10s %11s %13s %9s %13s %10s %12s\n", "fields", "moves/s", "us/move", "repaint us",
+              "list box's us", "fill us", "repaint/fill", "us/field", "us/row shown");
   for (const Result& R : {Narrow, Wide}) {
     const int Shown = std::min(R.Fields, (InspectorHeight + 21) / 22);
-    std::printf("%-7d %10.0f %10.1f %11.1f %13.1f %9.1f %13.1f %10.3f %12.3f\n", R.Fields,
-                1.0 / R.WithRepaint, R.WithRepaint * 1e6, R.Repaint * 1e6, R.Dispatch * 1e6,
-                R.Fill * 1e6, R.Repaint / R.Fill, (R.WithRepaint - R.Reference) * 1e6 / R.Fields,
-                (R.WithRepaint - R.Reference) * 1e6 / Shown);
+    std::printf("%-7d %10.0f %10.1f %11.1f %13.1f %9.1f %13.1f %10.3f %12.3f\n", R.Fields, 1.0 / R.WithRepaint,
+                R.WithRepaint * 1e6, R.Repaint * 1e6, R.Dispatch * 1e6, R.Fill * 1e6, R.Repaint / R.Fill,
+                (R.WithRepaint - R.Reference) * 1e6 / R.Fields, (R.WithRepaint - R.Reference) * 1e6 / Shown);
   }
   std::printf("cost per shown field with repaint, 200 fields against 20 fields: %.2f (aim: at most 1.20)\n",
               ((Wide.WithRepaint - Wide.Reference) / Wide.Fields) /
                   ((Narrow.WithRepaint - Narrow.Reference) / Narrow.Fields));
-  std::printf("move with repaint at 20 fields: %.3f ms (aim: well under 0.5 ms)\n",
-              Narrow.WithRepaint * 1e3);
+  std::printf("move with repaint at 20 fields: %.3f ms (aim: well under 0.5 ms)\n", Narrow.WithRepaint * 1e3);
   return 0;
 }

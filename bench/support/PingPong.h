@@ -2,8 +2,6 @@
 // running this same program, a datagram-socket ping-pong as the reference measured in the
 // same run, interleaved blocks and medians.
 #pragma once
-#include "win/Windows.h"
-
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -18,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "win/Windows.h"
 
 namespace pingpong {
 
@@ -139,8 +139,8 @@ inline double Compare(const char* title, const char* name, const TRun& layer, TS
   TStats l = Summarise(lt, lTotal), s = Summarise(st, sTotal);
   std::printf("%s (%d round trips each, alternating blocks)\n", title, rounds);
   std::printf("  %-13s: %8.0f round trips/s, median %6.1f us, p99 %6.1f us\n", name, l.PerSecond, l.Median, l.P99);
-  std::printf("  %-13s: %8.0f round trips/s, median %6.1f us, p99 %6.1f us\n", "Unix socket", s.PerSecond, s.Median,
-              s.P99);
+  std::printf("  %-13s: %8.0f round trips/s, median %6.1f us, p99 %6.1f us\n", "Unix socket", s.PerSecond,
+              s.Median, s.P99);
   double ratio = s.Median > 0 ? l.Median / s.Median : 0;
   std::printf("  ratio (median %s / Unix socket): %.2f (aim <= %.1f)\n", name, ratio, aim);
   return ratio;

@@ -1,9 +1,9 @@
 // The partner process of the transport benchmark: accepts the client named on its first
 // line, then echoes every packet it receives until its input ends.
-#include "TestOwner.h"
-
 #include <iostream>
 #include <string>
+
+#include "TestOwner.h"
 
 int main() {
   std::cout.setf(std::ios::unitbuf);

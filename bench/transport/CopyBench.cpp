@@ -1,14 +1,14 @@
 // Copying a packet into its slot: the transport's copy against the C library's memcpy,
 // for packet buffers at several offsets from a page. Prints the time per copy and the
 // ratio transport / memcpy (below 1: the transport's copy is faster).
-#include "transport/FFLLProtShMem.h"
-#include "transport/ShMemCopy.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+#include "transport/FFLLProtShMem.h"
+#include "transport/ShMemCopy.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ double MicrosPerCopy(unsigned char* Dst, F&& Copy) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - Start).count() / Rounds;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   auto* Source = static_cast<unsigned char*>(std::aligned_alloc(4096, 1 << 20));

@@ -3,9 +3,14 @@
 // stream socket ping-pong measured in the same run. Sizes are interleaved block by block
 // and each figure is the median over the blocks, since the machine is shared and noisy.
 // MB/s counts the request's and the reply's bytes.
-#include "pack/ClientEngine.h"
-#include "transport/FFLLProtShMem.h"
-#include "support/FdIo.h"
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,14 +20,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "pack/ClientEngine.h"
+#include "support/FdIo.h"
+#include "transport/FFLLProtShMem.h"
 
 extern char** environ;
 
@@ -108,7 +108,7 @@ double Median(std::vector<double> V) {
   return V[V.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

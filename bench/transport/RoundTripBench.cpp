@@ -1,15 +1,6 @@
 // Packets through a shared-memory connection to a partner process that echoes them, against
 // the same packets echoed through a Unix stream socket by a child process, in the same run.
 // Prints microseconds per round trip and the ratio shared memory / socket.
-#include "TestOwner.h"
-#include "win/Windows.h"
-#include "support/FdIo.h"
-
-#include <chrono>
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +8,15 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TestOwner.h"
+#include "support/FdIo.h"
+#include "win/Windows.h"
 
 extern char** environ;
 
@@ -90,7 +90,7 @@ double ShMemMicros(std::size_t Len, int Count) {
   return Micros;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   signal(SIGPIPE, SIG_IGN);

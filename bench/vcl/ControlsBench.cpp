@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "support/Measure.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "support/Measure.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ protected:
   }
 };
 DEFINE_CLASS(TBenchRows) {}
-
 
 }  // namespace
 

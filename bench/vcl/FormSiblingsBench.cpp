@@ -26,7 +26,8 @@ DEFINE_CLASS(TSiblingRoot) {}
 
 String FormText(int Siblings) {
   String text = "object Root: TSiblingRoot\n";
-  for (int i = 0; i < Siblings; ++i) text += "  object Item" + std::to_string(i) + ": TSiblingItem\n    Tag = 1\n  end\n";
+  for (int i = 0; i < Siblings; ++i)
+    text += "  object Item" + std::to_string(i) + ": TSiblingItem\n    Tag = 1\n  end\n";
   return text + "end\n";
 }
 

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "vcl/Graphics.h"
 #include "support/Measure.h"
+#include "vcl/Graphics.h"
 
 namespace {
 
 constexpr int kWidth = 775, kHeight = 472, kRowHeight = 22;
-
 
 }  // namespace
 
@@ -35,9 +34,8 @@ int main() {
   });
 
   // One screenful of inspector rows: background, label with DrawText, value with TextOut.
-  const std::vector<std::string> labels = {"  Species No", "  Category", "  Common_Name",
-                                           "  Species Name", "  Length (cm)", "  Length_In",
-                                           "  Notes", "  Graphic"};
+  const std::vector<std::string> labels = {"  Species No",  "  Category",  "  Common_Name", "  Species Name",
+                                           "  Length (cm)", "  Length_In", "  Notes",       "  Graphic"};
   const double textNs = Measure([&] {
     for (int row = 0; row * kRowHeight < kHeight; ++row) {
       const TRect r(0, row * kRowHeight, kWidth, (row + 1) * kRowHeight);
@@ -53,11 +51,11 @@ int main() {
     }
   });
 
-  std::printf("surface %d x %d (%zu bytes); memset %.1f us\n", kWidth, kHeight,
-              raw.size() * sizeof(raw[0]), memsetNs / 1000);
+  std::printf("surface %d x %d (%zu bytes); memset %.1f us\n", kWidth, kHeight, raw.size() * sizeof(raw[0]),
+              memsetNs / 1000);
   std::printf("fill whole surface:        %8.1f us  ratio %.2f x memset\n", fillNs / 1000, fillNs / memsetNs);
-  std::printf("paint %d rows of text:     %8.1f us  ratio %.2f x memset\n", (kHeight + kRowHeight - 1) / kRowHeight,
-              textNs / 1000, textNs / memsetNs);
+  std::printf("paint %d rows of text:     %8.1f us  ratio %.2f x memset\n",
+              (kHeight + kRowHeight - 1) / kRowHeight, textNs / 1000, textNs / memsetNs);
   canvas.SetHandle(nullptr);
   DeleteDC(dc);
   return 0;

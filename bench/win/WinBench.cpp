@@ -61,7 +61,8 @@ void IsWindowAfterKill() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && !std::strcmp(argv[1], "echo")) return Echo(static_cast<HWND>(std::strtoul(argv[2], nullptr, 10)));
+  if (argc > 2 && !std::strcmp(argv[1], "echo"))
+    return Echo(static_cast<HWND>(std::strtoul(argv[2], nullptr, 10)));
   if (argc > 1 && !std::strcmp(argv[1], "window")) {
     HWND h = MakeWindow();
     std::printf("%u\n", h);
@@ -77,9 +78,10 @@ int main(int argc, char** argv) {
     if (m.message == kHello) peer = static_cast<HWND>(m.wParam);
   TSocketEcho sock;
   sock.Start();
-  Compare("posted-message ping-pong between two processes", "window system",
-          [&](int rounds, std::vector<double>& times) { return PostedRoundTrips(me, peer, rounds, times); }, sock,
-          kRounds, 1.5);
+  Compare(
+      "posted-message ping-pong between two processes", "window system",
+      [&](int rounds, std::vector<double>& times) { return PostedRoundTrips(me, peer, rounds, times); }, sock,
+      kRounds, 1.5);
   sock.Stop();
   Reap(echo);
   close(echoOut);

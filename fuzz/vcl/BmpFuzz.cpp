@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/SysUtils.h"
+#include "vcl/gfx/BmpCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vcl::BmpImage img;

@@ -15,6 +15,7 @@ namespace {
 
 // Language driver bytes and the single-byte code pages they stand for.
 const char* DriverCodePage(uint8_t driver) {
+  // clang-format off
   switch (driver) {
     case 0x00: case 0x03: case 0x57: case 0x58: case 0x59: return "CP1252";
     case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15:
@@ -43,6 +44,7 @@ const char* DriverCodePage(uint8_t driver) {
     case 0xCC: return "CP1257";
     default: return nullptr;
   }
+  // clang-format on
 }
 
 }  // namespace
@@ -68,11 +70,16 @@ void AppendUtf8(std::string& out, char32_t c) {
 bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
   auto b = uint8_t(s[i]);
   int extra;
-  if (b < 0x80) extra = 0;
-  else if ((b >> 5) == 6) extra = 1;
-  else if ((b >> 4) == 14) extra = 2;
-  else if ((b >> 3) == 30) extra = 3;
-  else return false;
+  if (b < 0x80)
+    extra = 0;
+  else if ((b >> 5) == 6)
+    extra = 1;
+  else if ((b >> 4) == 14)
+    extra = 2;
+  else if ((b >> 3) == 30)
+    extra = 3;
+  else
+    return false;
   if (s.size() - i <= size_t(extra)) return false;
   c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
   for (int k = 1; k <= extra; ++k) {

@@ -9,7 +9,7 @@
 namespace dbf {
 
 class CodePage {
- public:
+public:
   // The code page of a language driver byte; nullptr when the driver is not one we know.
   // Driver 0 (none given) reads as Windows ANSI, as the engine assumes for such files.
   static const CodePage* ForDriver(uint8_t driver);
@@ -24,7 +24,7 @@ class CodePage {
 
   explicit CodePage(std::string name);
 
- private:
+private:
   std::string FName;
   char32_t FToUnicode[256] = {};
   std::unordered_map<char32_t, uint8_t> FFromUnicode;

@@ -120,7 +120,8 @@ protected:
   int InternalRecordCount() const override;
   void InternalSetToRecord(int RecNo) override;
   TFieldData InternalGetFieldData(const TField* Field) const override;
-  int InternalPost(const std::vector<TFieldData>& Values, const std::vector<bool>& Changed, bool Inserting) override;
+  int InternalPost(const std::vector<TFieldData>& Values, const std::vector<bool>& Changed,
+                   bool Inserting) override;
   void InternalDelete() override;
   void InternalRefresh() override;
 

@@ -7,20 +7,20 @@
 namespace dbf {
 
 class Error : public std::runtime_error {
- public:
+public:
   Error(std::string file, std::string fault)
       : std::runtime_error(file + ": " + fault), FFile(std::move(file)), FFault(std::move(fault)) {}
   const std::string& File() const { return FFile; }
   const std::string& Fault() const { return FFault; }
 
- private:
+private:
   std::string FFile, FFault;
 };
 
 // A value the field cannot hold (too wide, not representable in the table's code page).
 // The file is fine; only this one write is refused.
 class ValueError : public Error {
- public:
+public:
   using Error::Error;
 };
 

@@ -103,8 +103,7 @@ NewFile::NewFile(const std::filesystem::path& target, const std::string& name) :
   if (FFile.FFd >= 0) return;
   int err = errno;
   // File systems without unnamed files answer one of these; anything else is a real fault.
-  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
-    throw Error(name, "cannot create: " + SysText(err));
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) throw Error(name, "cannot create: " + SysText(err));
   std::string templ = (dir / ("." + target.filename().string() + ".new-XXXXXX")).string();
   FFile.FFd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (FFile.FFd < 0) throw Error(name, "cannot create: " + SysText(errno));

@@ -8,7 +8,7 @@
 namespace dbf {
 
 class FileHandle {
- public:
+public:
   friend class NewFile;
   FileHandle() = default;
   // Opens an existing file; throws Error(name, ...) when it is missing or unreadable.
@@ -29,7 +29,7 @@ class FileHandle {
   void Lock();
   void Unlock();
 
- private:
+private:
   int FFd = -1;
   std::string FName;
 };
@@ -39,7 +39,7 @@ class FileHandle {
 // directory where the file system has them, else a hidden temporary name that is removed
 // unless the file was published.
 class NewFile {
- public:
+public:
   // name: the file the errors name (the one being created).
   NewFile(const std::filesystem::path& target, const std::string& name);
   ~NewFile();
@@ -52,7 +52,7 @@ class NewFile {
   // so the name is on disk when Publish returns.
   void Publish(bool replace = false);
 
- private:
+private:
   std::filesystem::path FTarget;
   std::string FName;
   std::filesystem::path FTempPath;  // empty for an unnamed file
@@ -62,13 +62,13 @@ class NewFile {
 
 // Holds the exclusive lock of a file for one write sequence.
 class FileLock {
- public:
+public:
   explicit FileLock(FileHandle& f) : FFile(f) { FFile.Lock(); }
   ~FileLock() { FFile.Unlock(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
- private:
+private:
   FileHandle& FFile;
 };
 
@@ -76,9 +76,15 @@ inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 inline void Put32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 
 }  // namespace dbf

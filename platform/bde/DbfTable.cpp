@@ -70,7 +70,8 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& path, bool writa
   t->FFile = FileHandle(t->FName, writable, t->FName);
   t->ReadHeader(true);
   if (writable) t->TakeBackUncounted();
-  bool needsMemo = std::any_of(t->FFields.begin(), t->FFields.end(), [](const FieldDef& f) { return f.InMemoFile(); });
+  bool needsMemo =
+      std::any_of(t->FFields.begin(), t->FFields.end(), [](const FieldDef& f) { return f.InMemoFile(); });
   if (needsMemo) {
     std::filesystem::path memo = path;
     std::string ext = path.extension().string();
@@ -95,10 +96,12 @@ void Table::ReadHeader(bool initial) {
   uint16_t headerLength = Get16(h + kHeaderLength);
   uint16_t recordLength = Get16(h + kRecordLength);
   if (initial) {
+    // clang-format off
     switch (version) {
       case 0x03: case 0x83: case 0x8B: case 0x8E: case 0x43: case 0x63: case 0xCB: break;
       default: throw Error(FName, "not a dBASE III/IV table (version byte " + Hex2(version) + ")");
     }
+    // clang-format on
     FVersion = version;
     FDriver = h[kDriver];
     FCodePage = CodePage::ForDriver(FDriver);
@@ -142,17 +145,31 @@ void Table::ReadHeader(bool initial) {
           f.Kind = FieldKind::Float;
           ok = ok && f.Length <= 32 && f.Decimals < f.Length;
           break;
-        case 'L': f.Kind = FieldKind::Boolean; ok = f.Length == 1; break;
-        case 'D': f.Kind = FieldKind::Date; ok = f.Length == 8; break;
-        case 'M': f.Kind = FieldKind::Memo; ok = f.Length == kMemoPointerLength; break;
-        case 'B': f.Kind = FieldKind::Blob; ok = f.Length == kMemoPointerLength; break;
-        case 'G': f.Kind = FieldKind::Graphic; ok = f.Length == kMemoPointerLength; break;
-        default:
-          throw Error(FName, where + " has the unsupported type " + Hex2(d[kFieldType]));
+        case 'L':
+          f.Kind = FieldKind::Boolean;
+          ok = f.Length == 1;
+          break;
+        case 'D':
+          f.Kind = FieldKind::Date;
+          ok = f.Length == 8;
+          break;
+        case 'M':
+          f.Kind = FieldKind::Memo;
+          ok = f.Length == kMemoPointerLength;
+          break;
+        case 'B':
+          f.Kind = FieldKind::Blob;
+          ok = f.Length == kMemoPointerLength;
+          break;
+        case 'G':
+          f.Kind = FieldKind::Graphic;
+          ok = f.Length == kMemoPointerLength;
+          break;
+        default: throw Error(FName, where + " has the unsupported type " + Hex2(d[kFieldType]));
       }
       if (!ok)
-        throw Error(FName, where + " of type " + f.Type + " has the invalid size " + std::to_string(f.Length) + "." +
-                               std::to_string(f.Decimals));
+        throw Error(FName, where + " of type " + f.Type + " has the invalid size " + std::to_string(f.Length) +
+                               "." + std::to_string(f.Decimals));
       offset += f.Length;
       FFields.push_back(std::move(f));
       pos += kFieldSize;
@@ -176,8 +193,8 @@ void Table::ReadHeader(bool initial) {
   uint64_t need = uint64_t(FHeaderLength) + uint64_t(count) * FRecordLength;
   if (size < need) {
     uint64_t held = (size - FHeaderLength) / FRecordLength;
-    std::string fault = "file is truncated: the header counts " + std::to_string(count) + " records, the file holds " +
-                        std::to_string(held);
+    std::string fault = "file is truncated: the header counts " + std::to_string(count) +
+                        " records, the file holds " + std::to_string(held);
     if (initial) throw Error(FName, fault);
     Damaged(fault);
   }
@@ -226,7 +243,8 @@ const uint8_t* Table::ReadRecord(uint32_t i) {
     uint32_t n = std::max<uint32_t>(1, uint32_t(kWindowBytes / FRecordLength));
     n = std::min(n, FCount - i);
     FWindow.resize(size_t(n) * FRecordLength);
-    size_t got = FFile.ReadAt(uint64_t(FHeaderLength) + uint64_t(i) * FRecordLength, FWindow.data(), FWindow.size());
+    size_t got =
+        FFile.ReadAt(uint64_t(FHeaderLength) + uint64_t(i) * FRecordLength, FWindow.data(), FWindow.size());
     if (got < FRecordLength) {
       FWindowCount = 0;
       Damaged("file is truncated at " + RecordText(i));
@@ -242,7 +260,8 @@ bool Table::IsBlank(const uint8_t* rec, size_t f) const {
   std::string_view v = Trim(rec + d.Offset, d.Length);
   if (d.Kind == FieldKind::Boolean) return v.empty() || v == "?";
   if (d.Kind == FieldKind::Date) return v.empty() || v.find_first_not_of('0') == std::string_view::npos;
-  if (d.Kind == FieldKind::Integer || d.Kind == FieldKind::Float) return v.find_first_not_of('*') == std::string_view::npos;
+  if (d.Kind == FieldKind::Integer || d.Kind == FieldKind::Float)
+    return v.find_first_not_of('*') == std::string_view::npos;
   return v.empty();
 }
 
@@ -273,17 +292,20 @@ Value Table::GetValue(const uint8_t* rec, size_t f, uint32_t recNo) {
       }
       double v = 0;
       auto r = std::from_chars(num.data(), num.data() + num.size(), v);
-      if (r.ec != std::errc() || r.ptr != num.data() + num.size() || !std::isfinite(v)) return bad("bad number", t);
+      if (r.ec != std::errc() || r.ptr != num.data() + num.size() || !std::isfinite(v))
+        return bad("bad number", t);
       if (d.Kind == FieldKind::Integer) return int64_t(std::llround(v));
       return v;
     }
     case FieldKind::Boolean:
+      // clang-format off
       switch (p[0]) {
         case 'T': case 't': case 'Y': case 'y': return true;
         case 'F': case 'f': case 'N': case 'n': return false;
         case ' ': case '?': case 0: return std::monostate{};
         default: return bad("bad logical value", std::string_view(reinterpret_cast<const char*>(p), 1));
       }
+      // clang-format on
     case FieldKind::Date: {
       if (IsBlank(rec, f)) return std::monostate{};
       std::string_view t(reinterpret_cast<const char*>(p), 8);
@@ -419,21 +441,26 @@ void Table::SetValue(Record& r, size_t f, const Value& v) const {
 
 // ---- writing -------------------------------------------------------------------------
 
-void Table::Create(const std::filesystem::path& path, const std::vector<NewField>& fields, uint8_t languageDriver) {
+void Table::Create(const std::filesystem::path& path, const std::vector<NewField>& fields,
+                   uint8_t languageDriver) {
   std::string name = path.string();
   if (fields.empty()) throw ValueError(name, "a table needs at least one field");
   if (fields.size() > 255) throw ValueError(name, "too many fields");
-  if (!CodePage::ForDriver(languageDriver)) throw ValueError(name, "unknown language driver " + Hex2(languageDriver));
+  if (!CodePage::ForDriver(languageDriver))
+    throw ValueError(name, "unknown language driver " + Hex2(languageDriver));
   std::vector<uint8_t> header(kHeaderSize + kFieldSize * fields.size() + 1, 0);
   bool memo = false;
   uint32_t recordLength = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     const NewField& s = fields[i];
-    if (s.Name.empty() || s.Name.size() >= kFieldNameSize) throw ValueError(name, "field name '" + s.Name + "' must have 1 to 10 characters");
+    if (s.Name.empty() || s.Name.size() >= kFieldNameSize)
+      throw ValueError(name, "field name '" + s.Name + "' must have 1 to 10 characters");
     for (char c : s.Name)
-      if (!(std::isalnum(uint8_t(c)) || c == '_')) throw ValueError(name, "field name '" + s.Name + "' is not valid");
+      if (!(std::isalnum(uint8_t(c)) || c == '_'))
+        throw ValueError(name, "field name '" + s.Name + "' is not valid");
     int len = s.Length, dec = s.Decimals;
     char type = char(std::toupper(uint8_t(s.Type)));
+    // clang-format off
     switch (type) {
       case 'C': if (len < 1 || len > 254 || dec != 0) len = -1; break;
       case 'N': case 'F': if (len < 1 || len > 32 || dec < 0 || dec >= len) len = -1; break;
@@ -442,6 +469,7 @@ void Table::Create(const std::filesystem::path& path, const std::vector<NewField
       case 'M': case 'B': case 'G': len = kMemoPointerLength; dec = 0; memo = true; break;
       default: throw ValueError(name, "field " + s.Name + " has an unsupported type");
     }
+    // clang-format on
     if (len < 0) throw ValueError(name, "field " + s.Name + " has an invalid size");
     uint8_t* d = header.data() + kHeaderSize + kFieldSize * i;
     std::memcpy(d + kFieldName, s.Name.data(), s.Name.size());

@@ -39,7 +39,9 @@ struct FieldDef {
   uint8_t Decimals = 0;
   uint32_t Offset = 0;  // from the start of the record, past the deletion flag
   FieldKind Kind = FieldKind::String;
-  bool InMemoFile() const { return Kind == FieldKind::Memo || Kind == FieldKind::Blob || Kind == FieldKind::Graphic; }
+  bool InMemoFile() const {
+    return Kind == FieldKind::Memo || Kind == FieldKind::Blob || Kind == FieldKind::Graphic;
+  }
 };
 
 // A field for a new table. Length and decimals may stay 0 where the type fixes them.
@@ -62,7 +64,7 @@ using Value = std::variant<std::monostate, std::string, int64_t, double, bool, D
 bool IsValidDate(int year, int month, int day);
 
 class Table {
- public:
+public:
   // Record numbers are int where the engine hands them on; a header counting more is refused.
   static constexpr uint32_t kMaxRecords = 0x7FFFFFFF;
 
@@ -82,7 +84,7 @@ class Table {
 
   const std::string& FileName() const { return FName; }
   const std::vector<FieldDef>& Fields() const { return FFields; }
-  int FieldIndex(std::string_view name) const;  // without regard to case; -1 when missing
+  int FieldIndex(std::string_view name) const;     // without regard to case; -1 when missing
   uint32_t RecordCount() const { return FCount; }  // deleted records included
   uint16_t RecordLength() const { return FRecordLength; }
   uint8_t LanguageDriver() const { return FDriver; }
@@ -101,14 +103,14 @@ class Table {
   // Encodes v into the record; throws ValueError when the field cannot hold it.
   void SetValue(Record& r, size_t f, const Value& v) const;
 
-  uint32_t Append(Record& r);            // returns the new record's number, on disk when it returns
+  uint32_t Append(Record& r);                // returns the new record's number, on disk when it returns
   void AppendMany(std::vector<Record>& rs);  // one sync for all, for bulk loading
   void Update(uint32_t i, Record& r);
   void Delete(uint32_t i);
   // Re-reads the record count, so records that another process appended become visible.
   void Refresh();
 
- private:
+private:
   Table() = default;
   void ReadHeader(bool initial);
   void TakeBackUncounted();

@@ -11,7 +11,7 @@
 namespace dbf {
 
 class MemoFile {
- public:
+public:
   static constexpr uint32_t DefaultBlockSize = 512;
 
   MemoFile() = default;
@@ -35,7 +35,7 @@ class MemoFile {
   uint32_t Put(std::string_view data);
   void Commit();
 
- private:
+private:
   void ReadHeader();
 
   FileHandle FFile;

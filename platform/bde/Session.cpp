@@ -57,7 +57,9 @@ std::map<String, std::pair<String, String>> ReadAliases() {
 // Wildcard match without regard to case: * any run, ? one character.
 bool Matches(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = String::npos, mark = 0;
-  auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
       ++p;
@@ -85,9 +87,7 @@ std::vector<TSession*>& AllSessions() {
 
 // ---- sessions ---------------------------------------------------------------------------
 
-DEFINE_CLASS(TSession) {
-  Def.Property("SessionName", &TSession::FSessionName, &TSession::SetSessionName);
-}
+DEFINE_CLASS(TSession) { Def.Property("SessionName", &TSession::FSessionName, &TSession::SetSessionName); }
 
 TSession::TSession(TComponent* AOwner) : TComponent(AOwner) { AllSessions().push_back(this); }
 

@@ -146,8 +146,8 @@ void TTable::ScanRecords() {
       if (!dbf::Table::IsDeleted(FFile->ReadRecord(i))) FRecords.push_back(i);
   } catch (const std::bad_alloc&) {
     FRecords = {};
-    throw dbf::Error(FFileName, "not enough memory to open a table of " + std::to_string(FFile->RecordCount()) +
-                                    " records");
+    throw dbf::Error(FFileName,
+                     "not enough memory to open a table of " + std::to_string(FFile->RecordCount()) + " records");
   }
 }
 

@@ -65,7 +65,8 @@ void TDBEdit::SetDataSource(TDataSource* Value) { BindSource(FDataLink, this, Va
 
 void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TDBEdit::DataChange(TObject*) {
@@ -144,7 +145,8 @@ void TDBMemo::SetDataSource(TDataSource* Value) { BindSource(FDataLink, this, Va
 
 void TDBMemo::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomMemo::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TDBMemo::DataChange(TObject*) {
@@ -212,7 +214,8 @@ void TDBCheckBox::SetDataSource(TDataSource* Value) { BindSource(FDataLink, this
 
 void TDBCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomCheckBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TDBCheckBox::SetValueChecked(const String& Value) {
@@ -303,7 +306,8 @@ void TDBImage::SetDataSource(TDataSource* Value) { BindSource(FDataLink, this, V
 
 void TDBImage::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomImage::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TDBImage::LoadPicture() {
@@ -367,7 +371,8 @@ DEFINE_CLASS(TDBNavigator) {
   Def.Property("ShowHint", &TDBNavigator::ShowHint, &TDBNavigator::SetShowHint).Default(false);
   Def.Property("TabOrder", &TDBNavigator::TabOrder, &TDBNavigator::SetTabOrder).Stored(false);
   Def.Property("VisibleButtons", &TDBNavigator::FVisibleButtons, &TDBNavigator::SetVisibleButtons)
-      .Default(TButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh});
+      .Default(
+          TButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh});
   Def.Property("Visible", &TDBNavigator::Visible, &TDBNavigator::SetVisible).Default(true);
   Def.Property("BeforeAction", &TDBNavigator::FBeforeAction, &TDBNavigator::SetBeforeAction);
   Def.Property("OnClick", &TDBNavigator::FOnNavClick, &TDBNavigator::SetOnClick);
@@ -375,10 +380,10 @@ DEFINE_CLASS(TDBNavigator) {
 
 TDBNavigator::TDBNavigator(TComponent* AOwner) : TCustomPanel(AOwner), FDataLink(new TNavDataLink(this)) {
   static const char* const kGlyphs[10] = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+",
-                                          "\u2212",  "\u25B2", "\u2713", "\u2717", "\u21BB"};
-  static const char* const kHints[10] = {"First record", "Prior record", "Next record", "Last record",
+                                          "\u2212",  "\u25B2", "\u2713", "\u2717",  "\u21BB"};
+  static const char* const kHints[10] = {"First record",  "Prior record",  "Next record", "Last record",
                                          "Insert record", "Delete record", "Edit record", "Post edit",
-                                         "Cancel edit", "Refresh data"};
+                                         "Cancel edit",   "Refresh data"};
   SetBevelOuter(bvNone);
   SetCaption("");
   for (int i = 0; i < 10; ++i) {
@@ -405,7 +410,8 @@ void TDBNavigator::SetDataSource(TDataSource* Value) {
 
 void TDBNavigator::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomPanel::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TDBNavigator::SetVisibleButtons(TButtonSet Value) {

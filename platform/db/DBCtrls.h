@@ -12,7 +12,6 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
-
 class TDBEdit : public TCustomEdit {
   DECLARE_CLASS(TDBEdit, TCustomEdit)
 public:
@@ -140,8 +139,8 @@ private:
   bool FLoading = false;
 };
 
-DECLARE_ENUM(TNavigateBtn, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
-             nbCancel, nbRefresh)
+DECLARE_ENUM(TNavigateBtn, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel,
+             nbRefresh)
 using TButtonSet = TSetOf<TNavigateBtn>;
 using TNavClick = TMethodPtr<void(TObject* Sender, TNavigateBtn Button)>;
 
@@ -200,7 +199,8 @@ private:
   void LayoutButtons();
   TNavDataLink* FDataLink;
   TButton* FButtons[10] = {};
-  TButtonSet FVisibleButtons{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+  TButtonSet FVisibleButtons{nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
+                             nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};
   bool FConfirmDelete = true;
   TNavClick FOnNavClick;
   TNavClick FBeforeAction;

@@ -6,9 +6,7 @@
 
 // Sections: opening and closing - navigation - editing - field values - data events.
 
-DEFINE_CLASS(TDataSet) {
-  Def.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
-}
+DEFINE_CLASS(TDataSet) { Def.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false); }
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner), FFields(new TFields(this)) {}
 
@@ -281,7 +279,8 @@ void TDataSet::SetFieldData(TField* Field, const TFieldData& Value) {
   if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
   if (!Field->CanModify()) DatabaseError("Field '" + Field->DisplayName() + "' cannot be modified", this);
   int i = Field->Index();
-  if (i < 0 || static_cast<size_t>(i) >= FBuffer.size()) DatabaseError("Field '" + Field->DisplayName() + "' not found", this);
+  if (i < 0 || static_cast<size_t>(i) >= FBuffer.size())
+    DatabaseError("Field '" + Field->DisplayName() + "' not found", this);
   FBuffer[static_cast<size_t>(i)] = Value;
   FChanged[static_cast<size_t>(i)] = true;
   FModified = true;

@@ -65,9 +65,7 @@ void TDataSource::RemoveDataLink(TDataLink* Link) {
   Link->UpdateState();
 }
 
-void TDataSource::UpdateState() {
-  SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive);
-}
+void TDataSource::UpdateState() { SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive); }
 
 void TDataSource::SetState(TDataSetState Value) {
   if (FState == Value) return;
@@ -96,14 +94,16 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
     case deFieldChange:
       if (FOnDataChange) FOnDataChange(this, reinterpret_cast<TField*>(Info));
       break;
-    case deRecordChange: case deDataSetChange: case deDataSetScroll: case deLayoutChange:
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
       if (FOnDataChange) FOnDataChange(this, nullptr);
       break;
     case deUpdateRecord:
       if (FOnUpdateData) FOnUpdateData(this);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -176,29 +176,17 @@ void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
   }
   if (!FActive) return;
   switch (Event) {
-    case deFieldChange: case deRecordChange:
+    case deFieldChange:
+    case deRecordChange:
       if (!FUpdating) RecordChanged(reinterpret_cast<TField*>(Info));
       break;
-    case deDataSetChange:
-      DataSetChanged();
-      break;
-    case deDataSetScroll:
-      DataSetScrolled(static_cast<int>(Info));
-      break;
-    case deLayoutChange:
-      LayoutChanged();
-      break;
-    case deUpdateRecord:
-      UpdateRecord();
-      break;
-    case deCheckBrowseMode:
-      CheckBrowseMode();
-      break;
-    case deFocusControl:
-      FocusControl(reinterpret_cast<TField**>(Info));
-      break;
-    default:
-      break;
+    case deDataSetChange: DataSetChanged(); break;
+    case deDataSetScroll: DataSetScrolled(static_cast<int>(Info)); break;
+    case deLayoutChange: LayoutChanged(); break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(reinterpret_cast<TField**>(Info)); break;
+    default: break;
   }
 }
 

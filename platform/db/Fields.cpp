@@ -117,7 +117,8 @@ bool ParseTime(std::string_view s, TDateTime& v) {
 }  // namespace
 
 TDateTime DBEncodeDate(int Year, int Month, int Day) {
-  return static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) + kUnixEpoch);
+  return static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) +
+                             kUnixEpoch);
 }
 
 void DBDecodeDate(TDateTime Value, int& Year, int& Month, int& Day) {
@@ -176,9 +177,7 @@ void TField::SetReadOnly(bool Value) {
   PropertyChanged(false);
 }
 
-bool TField::CanModify() const {
-  return !FReadOnly && FDataSet && FDataSet->Active() && FDataSet->CanModify();
-}
+bool TField::CanModify() const { return !FReadOnly && FDataSet && FDataSet->Active() && FDataSet->CanModify(); }
 
 void TField::PropertyChanged(bool LayoutAffected) {
   if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(LayoutAffected ? deLayoutChange : deDataSetChange, 0);
@@ -485,7 +484,8 @@ void TDateTimeField::SetAsString(const String& Value) {
       break;
     default: {
       auto space = t.find(' ');
-      ok = ParseDate(t.substr(0, space), v) && (space == String::npos || ParseTime(Trim(t.substr(space + 1)), time));
+      ok = ParseDate(t.substr(0, space), v) &&
+           (space == String::npos || ParseTime(Trim(t.substr(space + 1)), time));
       if (!ok) throw EConvertError("'" + Value + "' is not a valid date and time");
       v += v < 0 ? -time : time;
     }
@@ -524,7 +524,8 @@ void TBlobField::SetAsString(const String& Value) {
 }
 
 String TBlobField::GetText(bool) const {
-  static const char* const kNames[] = {"Blob", "Memo", "Graphic", "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary"};
+  static const char* const kNames[] = {"Blob",       "Memo",     "Graphic",    "FmtMemo",
+                                       "ParadoxOle", "DBaseOle", "TypedBinary"};
   String name = String("(") + kNames[DataType() - ftBlob] + ")";
   return IsNull() ? LowerCase(name) : UpperCase(name);
 }
@@ -561,7 +562,8 @@ void TBlobField::AssignTo(TPersistent* Dest) {
     if (bytes.empty())
       picture->SetGraphic(nullptr);
     else
-      picture->LoadFromBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      picture->LoadFromBytes(
+          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return;
   }
   TField::AssignTo(Dest);
@@ -570,6 +572,7 @@ void TBlobField::AssignTo(TPersistent* Dest) {
 // ---- field classes and the field list ------------------------------------------------------------------
 
 TFieldClass DefaultFieldClass(TFieldType Type) {
+  // clang-format off
   switch (Type) {
     case ftString: case ftFixedChar: case ftWideString: return TStringField::StaticClass();
     case ftSmallint: return TSmallintField::StaticClass();
@@ -589,6 +592,7 @@ TFieldClass DefaultFieldClass(TFieldType Type) {
     case ftVarBytes: return TBlobField::StaticClass();
     default: return nullptr;
   }
+  // clang-format on
 }
 
 DEFINE_CLASS(TFields) {}

@@ -26,7 +26,7 @@ public:
   TFieldType DataType() const { return FDataType; }
   int FieldNo() const { return FFieldNo; }  // 1-based column of the record; 0 for none
   void SetFieldNo(int Value) { FFieldNo = Value; }
-  int Index() const;                         // position in the dataset's field list
+  int Index() const;  // position in the dataset's field list
   Integer Size() const { return FSize; }
   void SetSize(Integer Value) { FSize = Value; }
   bool Visible() const { return FVisible; }
@@ -124,7 +124,10 @@ protected:
   String GetAsString() const override;
   Integer GetAsInteger() const override;
   double GetAsFloat() const override;
-  void SetRange(std::int64_t Min, std::int64_t Max) { FMinValue = Min; FMaxValue = Max; }
+  void SetRange(std::int64_t Min, std::int64_t Max) {
+    FMinValue = Min;
+    FMaxValue = Max;
+  }
 
 private:
   std::int64_t FMinValue = INT32_MIN, FMaxValue = INT32_MAX;
@@ -266,7 +269,7 @@ public:
   int Count() const { return static_cast<int>(FList.size()); }
   TField* Fields(int Index) const;  // EListError when out of range
   TField* operator[](int Index) const { return Fields(Index); }
-  TField* FindField(std::string_view FieldName) const;  // without regard to case; nullptr
+  TField* FindField(std::string_view FieldName) const;    // without regard to case; nullptr
   TField* FieldByName(std::string_view FieldName) const;  // EDatabaseError "Field 'X' not found"
   int IndexOf(const TField* Field) const;
   TDataSet* DataSet() const { return FDataSet; }

@@ -1,8 +1,8 @@
 #include "pack/ClientEngine.h"
 
-#include "win/Windows.h"
-
 #include <string>
+
+#include "win/Windows.h"
 
 TffClientCommsEngine::TffClientCommsEngine(const TffCommsProtocolClass& ProtocolClass)
     : FProtocol(ProtocolClass.Create("", ffModeClient)) {
@@ -62,8 +62,8 @@ std::vector<std::uint8_t> TffClientCommsEngine::Request(std::span<const std::uin
   if (FConnID == 0) throw EffCommsException(FF_GENERAL_STRINGS, ffErrNotConnected);
   if (Data.size() > ffMaxMessageSize)
     throw EffCommsException(std::string(FF_GENERAL_STRINGS[ffErrRequestTooLarge]) + " It has " +
-                                std::to_string(Data.size()) + " bytes, at most " + std::to_string(ffMaxMessageSize) +
-                                " are allowed.",
+                                std::to_string(Data.size()) + " bytes, at most " +
+                                std::to_string(ffMaxMessageSize) + " are allowed.",
                             ffErrRequestTooLarge);
   return Exchange(ffmkRequest, ffmkReply, Data, TimeoutMs);
 }

@@ -2,15 +2,15 @@
 // reference, connects to a server, logs in, and sends requests and waits for their
 // replies by pumping the transport's messages.
 #pragma once
-#include "pack/CommsProtocol.h"
-#include "pack/EnginePacket.h"
-#include "pack/ProtocolType.h"
-
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "pack/CommsProtocol.h"
+#include "pack/EnginePacket.h"
+#include "pack/ProtocolType.h"
 
 // How long a request waits for its reply unless told otherwise (ms).
 constexpr DWORD ffc_RequestTimeout = 30000;
@@ -54,11 +54,11 @@ private:
   std::unique_ptr<TffBaseCommsProtocol> FProtocol;
   std::vector<std::uint8_t> FPacket;  // one part being laid out, of the maximum packet size
   TffConnID FConnID = 0;
-  std::uint32_t FNumber = 0;          // number of the message awaiting its reply
+  std::uint32_t FNumber = 0;  // number of the message awaiting its reply
   TffMessageKind FReplyKind = ffmkReply;
   TffMessageJoiner FJoiner;
   bool FReplied = false;
   TffPartHeader FReplyHeader;
   std::vector<std::uint8_t> FReply;
-  std::string FFault;                 // why the server's packets were refused
+  std::string FFault;  // why the server's packets were refused
 };

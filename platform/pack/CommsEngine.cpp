@@ -1,8 +1,8 @@
 #include "pack/CommsEngine.h"
 
-#include "pack/CommsException.h"
-
 #include <string>
+
+#include "pack/CommsException.h"
 
 void TffCommsEngine::Open() {
   if (FClient) return;

@@ -1,10 +1,10 @@
 // The pack's comms engine: selects the transport by its published Protocol and opens a
 // client engine on the class that the transport filed under that protocol type.
 #pragma once
+#include <memory>
+
 #include "pack/ClientEngine.h"
 #include "pack/ProtocolType.h"
-
-#include <memory>
 
 class TffCommsEngine {
 public:

@@ -22,7 +22,7 @@ std::string TableText(const TffStringTable& Table, int Code) {
   return "Error " + std::to_string(Code);
 }
 
-} // namespace
+}  // namespace
 
 const TffStringTable FF_GENERAL_STRINGS(GeneralStrings, sizeof(GeneralStrings) / sizeof(GeneralStrings[0]));
 

@@ -1,11 +1,11 @@
 #include "pack/CommsProtocol.h"
 
-#include "pack/PacketTransform.h"
-#include "win/Windows.h"
-
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "pack/PacketTransform.h"
+#include "win/Windows.h"
 
 TffBaseCommsProtocol::TffBaseCommsProtocol(std::string_view AName, BYTE AMode) : FName(AName), FMode(AMode) {}
 

@@ -3,16 +3,16 @@
 // operations declared here. A transport fills the eleven operations, keeps its
 // connections in FConnections and hands every packet it receives to DoPacketReceived.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "pack/CommsException.h"
 #include "pack/Connection.h"
 #include "pack/List.h"
 #include "pack/Lock.h"
 #include "win/WinTypes.h"
-
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
 
 constexpr BYTE ffModeClient = 0;
 constexpr BYTE ffModeServer = 1;
@@ -28,7 +28,8 @@ using TffIdleEvent = std::function<void(TffBaseCommsProtocol* Sender)>;
 using TffDatagramReceivedEvent =
     std::function<void(TffBaseCommsProtocol* Sender, std::string_view Name, const void* Data, int Len)>;
 // Data is valid only during the call; a handler copies what it keeps.
-using TffPacketReceivedEvent = std::function<void(TffBaseCommsProtocol* Sender, TffConnID ConnID, void* Data, int Len)>;
+using TffPacketReceivedEvent =
+    std::function<void(TffBaseCommsProtocol* Sender, TffConnID ConnID, void* Data, int Len)>;
 
 class TffBaseCommsProtocol {
 public:
@@ -38,14 +39,14 @@ public:
   // The operations of a transport, in the order of the pack's slots.
   virtual void OpenServerEndpoint() = 0;  // 0
   // 1: the virtual constructor, Create(Name, Mode), reached through TffCommsProtocolClass.
-  virtual void CallServer(std::string_view ServerName, TffConnID& ConnID) = 0;  // 2
-  virtual void DropConnection(TffConnID ConnID) = 0;  // 3
-  virtual void StartListening() = 0;  // 4
-  virtual void ConnectionReady(TffConnID ConnID) = 0;  // 5
-  virtual void SendPacket(TffConnID ConnID, const void* Data, int Len) = 0;  // 6
-  virtual void OpenDatagramChannel() = 0;  // 7
+  virtual void CallServer(std::string_view ServerName, TffConnID& ConnID) = 0;         // 2
+  virtual void DropConnection(TffConnID ConnID) = 0;                                   // 3
+  virtual void StartListening() = 0;                                                   // 4
+  virtual void ConnectionReady(TffConnID ConnID) = 0;                                  // 5
+  virtual void SendPacket(TffConnID ConnID, const void* Data, int Len) = 0;            // 6
+  virtual void OpenDatagramChannel() = 0;                                              // 7
   virtual void BroadcastPacket(std::string_view Name, const void* Data, int Len) = 0;  // 8
-  virtual void CloseDatagramChannel() = 0;  // 9
+  virtual void CloseDatagramChannel() = 0;                                             // 9
   // 10: waits up to 1 ms for input to the thread, then fires the idle event.
   virtual void PumpMessages();
   // Called by an engine's handler once what it waits for has come: the pump's wait for

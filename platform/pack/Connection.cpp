@@ -1,8 +1,8 @@
 #include "pack/Connection.h"
 
-#include "win/Windows.h"
-
 #include <atomic>
+
+#include "win/Windows.h"
 
 namespace {
 
@@ -10,15 +10,19 @@ std::atomic<TffConnID> NextConnID{1};
 
 TffConnID NewConnID() {
   TffConnID ID;
-  do ID = NextConnID.fetch_add(1); while (ID == 0);
+  do ID = NextConnID.fetch_add(1);
+  while (ID == 0);
   return ID;
 }
 
-} // namespace
+}  // namespace
 
 TffConnection::TffConnection(TffBaseCommsProtocol* AOwner, std::string_view ARemoteName)
-    : FOwner(AOwner), FConnectionID(NewConnID()), FRemoteName(ARemoteName),
-      FLastMsgTick(GetTickCount()), FLastKeepAliveTick(FLastMsgTick) {}
+    : FOwner(AOwner),
+      FConnectionID(NewConnID()),
+      FRemoteName(ARemoteName),
+      FLastMsgTick(GetTickCount()),
+      FLastKeepAliveTick(FLastMsgTick) {}
 
 TffConnection::~TffConnection() = default;
 

@@ -1,12 +1,12 @@
 // One connection of a transport, as the pack sees it: its owner, its identifier and the
 // pack's keep-alive bookkeeping. A transport derives its own connection class from it.
 #pragma once
-#include "pack/List.h"
-#include "win/WinTypes.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "pack/List.h"
+#include "win/WinTypes.h"
 
 class TffBaseCommsProtocol;
 

@@ -1,10 +1,10 @@
 #include "pack/EnginePacket.h"
 
-#include "pack/CommsProtocol.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "pack/CommsProtocol.h"
 
 static_assert(std::endian::native == std::endian::little, "the part header is little-endian");
 static_assert(sizeof(TffPartHeader) == ffPartHeaderSize);
@@ -38,7 +38,8 @@ void TffMessageJoiner::Reset() {
 }
 
 TffMessageJoiner::TResult TffMessageJoiner::Add(const void* Packet, int Len) {
-  if (Len < ffPartHeaderSize) return Refuse("a packet of " + std::to_string(Len) + " bytes is shorter than a part header");
+  if (Len < ffPartHeaderSize)
+    return Refuse("a packet of " + std::to_string(Len) + " bytes is shorter than a part header");
   TffPartHeader Part;
   std::memcpy(&Part, Packet, ffPartHeaderSize);
   const auto Size = static_cast<std::uint32_t>(Len - ffPartHeaderSize);
@@ -46,15 +47,16 @@ TffMessageJoiner::TResult TffMessageJoiner::Add(const void* Packet, int Len) {
   if (!FJoining) {
     if (Part.Offset != 0) return Refuse("a message that does not begin at offset 0");
     if (Part.Total > ffMaxMessageSize)
-      return Refuse("a message of " + std::to_string(Part.Total) + " bytes, more than " + std::to_string(ffMaxMessageSize));
+      return Refuse("a message of " + std::to_string(Part.Total) + " bytes, more than " +
+                    std::to_string(ffMaxMessageSize));
     FHeader = Part;
     FData.clear();
     FData.reserve(Part.Total);
     FJoining = true;
   } else if (Part.Kind != FHeader.Kind || Part.Number != FHeader.Number || Part.Total != FHeader.Total ||
              Part.Offset != FData.size()) {
-    return Refuse("a part at offset " + std::to_string(Part.Offset) + " where offset " + std::to_string(FData.size()) +
-                  " of message " + std::to_string(FHeader.Number) + " was due");
+    return Refuse("a part at offset " + std::to_string(Part.Offset) + " where offset " +
+                  std::to_string(FData.size()) + " of message " + std::to_string(FHeader.Number) + " was due");
   }
   if (Size > FHeader.Total - FData.size())
     return Refuse("a part that runs past the end of its message of " + std::to_string(FHeader.Total) + " bytes");

@@ -19,12 +19,12 @@
 // A login carries the client's version; its reply the server's version and the keep-alive
 // interval in milliseconds the client is to use (two words each).
 #pragma once
-#include "pack/Connection.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "pack/Connection.h"
 
 class TffBaseCommsProtocol;
 

@@ -6,7 +6,7 @@ namespace {
 
 bool KeyLess(const TffListItem* Item, TffListKey Key) { return Item->Key() < Key; }
 
-} // namespace
+}  // namespace
 
 TffList::~TffList() { Clear(); }
 

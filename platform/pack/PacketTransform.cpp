@@ -35,7 +35,7 @@ void Apply(void* Data, std::size_t Len) {
   for (; I < Len; ++I) Bytes[I] = static_cast<std::uint8_t>(Restore ? Bytes[I] - KeyAt(I) : Bytes[I] + KeyAt(I));
 }
 
-} // namespace
+}  // namespace
 
 void ffTransformPacket(void* Data, std::size_t Len) { Apply<false>(Data, Len); }
 

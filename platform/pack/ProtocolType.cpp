@@ -15,7 +15,7 @@ TRegistry& Registry() {
   return R;
 }
 
-} // namespace
+}  // namespace
 
 void ffRegisterProtocolClass(TffProtocolType Protocol, const TffCommsProtocolClass* Class) {
   if (Protocol > ptSharedMem) return;
@@ -30,7 +30,7 @@ const TffCommsProtocolClass* ffProtocolClass(TffProtocolType Protocol) {
 }
 
 std::string_view ffProtocolTypeName(TffProtocolType Protocol) {
-  static constexpr std::string_view Names[] = {"ptSingleUser", "ptTCPIP", "ptIPXSPX",
+  static constexpr std::string_view Names[] = {"ptSingleUser", "ptTCPIP",    "ptIPXSPX",
                                                "ptNetBIOS",    "ptRegistry", "ptSharedMem"};
   return Protocol <= ptSharedMem ? Names[Protocol] : std::string_view{};
 }

@@ -1,8 +1,8 @@
 #include "pack/ServerEngine.h"
 
-#include "win/Windows.h"
-
 #include <exception>
+
+#include "win/Windows.h"
 
 TffServerCommsEngine::TffServerCommsEngine(const TffCommsProtocolClass& ProtocolClass, DWORD KeepAliveInterval)
     : FProtocol(ProtocolClass.Create("", ffModeServer)), FKeepAliveInterval(KeepAliveInterval) {
@@ -77,7 +77,8 @@ void TffServerCommsEngine::Answer(TPending& Message) {
   }
   if (!It->second.LoggedIn) {
     std::string_view Text = FF_GENERAL_STRINGS[ffErrNotLoggedIn];
-    Reply(Message.ConnID, Message.Header, ffErrNotLoggedIn, {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()});
+    Reply(Message.ConnID, Message.Header, ffErrNotLoggedIn,
+          {reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()});
     return;
   }
   std::vector<std::uint8_t> Result;

@@ -2,10 +2,6 @@
 // it, joins the parts of each client's messages, answers logins with its keep-alive
 // interval and requests with what its request handler returns.
 #pragma once
-#include "pack/CommsProtocol.h"
-#include "pack/EnginePacket.h"
-#include "pack/ProtocolType.h"
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,15 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/CommsProtocol.h"
+#include "pack/EnginePacket.h"
+#include "pack/ProtocolType.h"
+
 class TffServerCommsEngine {
 public:
   // The reply's data for a request; an exception becomes an error reply with its text.
-  using TRequestHandler = std::function<std::vector<std::uint8_t>(TffConnID Client, std::span<const std::uint8_t> Data)>;
+  using TRequestHandler =
+      std::function<std::vector<std::uint8_t>(TffConnID Client, std::span<const std::uint8_t> Data)>;
   using TClientEvent = std::function<void(TffConnID Client)>;
   // Why is empty when the client left on its own or its transport dropped it.
   using TClientLeftEvent = std::function<void(TffConnID Client, std::string_view Why)>;
 
-  TffServerCommsEngine(const TffCommsProtocolClass& ProtocolClass, DWORD KeepAliveInterval = ffc_KeepAliveInterval);
+  TffServerCommsEngine(const TffCommsProtocolClass& ProtocolClass,
+                       DWORD KeepAliveInterval = ffc_KeepAliveInterval);
   // Frees the transport, which says goodbye to every client still connected.
   ~TffServerCommsEngine();
   TffServerCommsEngine(const TffServerCommsEngine&) = delete;
@@ -55,7 +57,8 @@ private:
   };
   void PacketReceived(TffConnID ConnID, void* Data, int Len);
   void Answer(TPending& Message);
-  void Reply(TffConnID ConnID, const TffPartHeader& Request, std::uint32_t Status, std::span<const std::uint8_t> Data);
+  void Reply(TffConnID ConnID, const TffPartHeader& Request, std::uint32_t Status,
+             std::span<const std::uint8_t> Data);
 
   std::unique_ptr<TffBaseCommsProtocol> FProtocol;
   DWORD FKeepAliveInterval;

@@ -55,8 +55,7 @@ void EndApplicationWithThisThread() {
 }
 
 void HandleControlException(TObject* Sender) {
-  if (Application)
-    Application->HandleException(Sender);
+  if (Application) Application->HandleException(Sender);
 }
 
 // ---- TScreen -----------------------------------------------------------------------------

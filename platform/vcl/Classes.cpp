@@ -16,8 +16,7 @@
 TObject::~TObject() = default;
 
 TClass TObject::StaticClass() {
-  static const TClassInfo Info("TObject", nullptr, nullptr, &DefineClassThunk<TObject>,
-                               typeid(TObject), false);
+  static const TClassInfo Info("TObject", nullptr, nullptr, &DefineClassThunk<TObject>, typeid(TObject), false);
   return &Info;
 }
 [[maybe_unused]] static const TClass ClassRegistration_TObject = TObject::StaticClass();
@@ -170,12 +169,10 @@ void TComponent::SetName(const String& NewName) {
   SetReference(true);
 }
 
-void TComponent::ValidateRename(TComponent* AComponent, const String& CurName,
-                                const String& NewName) {
+void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
   if (AComponent && !SameText(CurName, NewName) && !NewName.empty()) {
     TComponent* other = FindComponent(NewName);
-    if (other && other != AComponent)
-      throw EComponentError("A component named " + NewName + " already exists");
+    if (other && other != AComponent) throw EComponentError("A component named " + NewName + " already exists");
   }
 }
 

@@ -85,30 +85,29 @@
 // ---------------------------------------------------------------------------------------
 // Declaring classes
 
-#define DECLARE_CLASS(T, Base)                                     \
- public:                                                           \
-  using inherited = Base;                                          \
-  static TClass StaticClass();                                     \
-  TClass ClassType() const override { return StaticClass(); }      \
-  static void DefinePublished(TClassDef<T>& Def);                  \
-                                                                   \
- private:                                                          \
+#define DECLARE_CLASS(T, Base)                                           \
+public:                                                                  \
+  using inherited = Base;                                                \
+  static TClass StaticClass();                                           \
+  TClass ClassType() const override { return StaticClass(); }            \
+  static void DefinePublished(TClassDef<T>& Def);                        \
+                                                                         \
+private:                                                                 \
   [[no_unique_address]] vcl_detail::TClassStage<T> VCL_ClassStage{this}; \
-                                                                   \
- private:
+                                                                         \
+private:
 
 // True when the Notification that T sees is not TComponent's own, i.e. T or an ancestor
 // below TComponent declares it (name lookup finds the most derived declaration). Expanded
 // inside T's own member so that a protected redeclaration is reachable; the generic lambda
 // keeps the test out of classes that are no component.
-#define VCL_DECLARES_NOTIFICATION(T)                                                     \
-  [](auto* Probe) {                                                                      \
-    using U = std::remove_pointer_t<decltype(Probe)>;                                    \
-    if constexpr (std::is_base_of_v<TComponent, U>)                                      \
-      return !std::is_same_v<decltype(&U::Notification),                                 \
-                             void (TComponent::*)(TComponent*, TOperation)>;             \
-    else                                                                                 \
-      return false;                                                                      \
+#define VCL_DECLARES_NOTIFICATION(T)                                                                     \
+  [](auto* Probe) {                                                                                      \
+    using U = std::remove_pointer_t<decltype(Probe)>;                                                    \
+    if constexpr (std::is_base_of_v<TComponent, U>)                                                      \
+      return !std::is_same_v<decltype(&U::Notification), void (TComponent::*)(TComponent*, TOperation)>; \
+    else                                                                                                 \
+      return false;                                                                                      \
   }(static_cast<T*>(nullptr))
 
 class TComponent;
@@ -128,14 +127,13 @@ struct TClassStage {
 
 #define VCL_CONCAT2(a, b) a##b
 #define VCL_CONCAT(a, b) VCL_CONCAT2(a, b)
-#define DEFINE_CLASS(T)                                                                \
-  TClass T::StaticClass() {                                                            \
-    static const TClassInfo Info(#T, T::inherited::StaticClass(), ClassFactory<T>(),   \
-                                 &DefineClassThunk<T>, typeid(T),                      \
-                                 VCL_DECLARES_NOTIFICATION(T));                        \
-    return &Info;                                                                      \
-  }                                                                                    \
-  [[maybe_unused]] static const TClass VCL_CONCAT(ClassRegistration_, T) = T::StaticClass(); \
+#define DEFINE_CLASS(T)                                                                                    \
+  TClass T::StaticClass() {                                                                                \
+    static const TClassInfo Info(#T, T::inherited::StaticClass(), ClassFactory<T>(), &DefineClassThunk<T>, \
+                                 typeid(T), VCL_DECLARES_NOTIFICATION(T));                                 \
+    return &Info;                                                                                          \
+  }                                                                                                        \
+  [[maybe_unused]] static const TClass VCL_CONCAT(ClassRegistration_, T) = T::StaticClass();               \
   void T::DefinePublished([[maybe_unused]] TClassDef<T>& Def)
 
 // ---------------------------------------------------------------------------------------
@@ -231,7 +229,10 @@ public:
     FProp.Default = ToOrd(Value);
     return *this;
   }
-  TPropBuilder& NoDefault() { FProp.HasDefault = false; return *this; }
+  TPropBuilder& NoDefault() {
+    FProp.HasDefault = false;
+    return *this;
+  }
   TPropBuilder& Stored(bool Value) {
     FProp.StoredProc = nullptr;
     FProp.StoredConst = Value;
@@ -279,16 +280,13 @@ public:
       if constexpr (writable) p.SetStr = set;
     } else if constexpr (std::is_pointer_v<V>) {
       p.GetObj = [get](TObject* o) -> TObject* { return get(o); };
-      if constexpr (writable)
-        p.SetObj = [set](TObject* o, TObject* v) { set(o, static_cast<V>(v)); };
+      if constexpr (writable) p.SetObj = [set](TObject* o, TObject* v) { set(o, static_cast<V>(v)); };
     } else if constexpr (typinfo_detail::IsMethodPtr<V>::value) {
       p.GetMethod = [get](TObject* o) { return get(o).Method(); };
-      if constexpr (writable)
-        p.SetMethod = [set](TObject* o, const TMethod& m) { set(o, V::FromMethod(m)); };
+      if constexpr (writable) p.SetMethod = [set](TObject* o, const TMethod& m) { set(o, V::FromMethod(m)); };
     } else {
       p.GetOrd = [get](TObject* o) { return ToOrd(get(o)); };
-      if constexpr (writable)
-        p.SetOrd = [set](TObject* o, std::int64_t v) { set(o, FromOrd<V>(v)); };
+      if constexpr (writable) p.SetOrd = [set](TObject* o, std::int64_t v) { set(o, FromOrd<V>(v)); };
     }
     return TPropBuilder(p);
   }
@@ -353,8 +351,8 @@ public:
   virtual ~TFiler() = default;
   // Declares a value stored under Name beside the published properties (Items.Strings ...).
   // HasData tells the writer whether there is anything to store.
-  virtual void DefineProperty(std::string_view Name, TReaderProc ReadData,
-                              TWriterProc WriteData, bool HasData) = 0;
+  virtual void DefineProperty(std::string_view Name, TReaderProc ReadData, TWriterProc WriteData,
+                              bool HasData) = 0;
   virtual TComponent* Root() const = 0;
 };
 
@@ -379,8 +377,8 @@ using TPersistentClass = TClassOf<TPersistent>;
 // ---------------------------------------------------------------------------------------
 // TComponent
 
-DECLARE_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning,
-             csUpdating, csFreeNotification)
+DECLARE_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning, csUpdating,
+             csFreeNotification)
 using TComponentState = TSetOf<TComponentStateFlag>;
 DECLARE_ENUM(TOperation, opInsert, opRemove)
 
@@ -397,8 +395,8 @@ public:
 
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int Index) const;  // EListError when out of range
-  int ComponentIndex() const;               // -1 without owner
+  TComponent* Components(int Index) const;                  // EListError when out of range
+  int ComponentIndex() const;                               // -1 without owner
   TComponent* FindComponent(std::string_view AName) const;  // case-insensitive; nullptr
 
   const String& Name() const { return FName; }
@@ -539,9 +537,9 @@ public:
   TStrings() = default;
   virtual int Count() const = 0;
   virtual String Get(int Index) const = 0;
-  virtual void Put(int Index, const String& S);        // keeps the object
-  virtual TObject* GetObject(int Index) const;         // base: nullptr
-  virtual void PutObject(int Index, TObject* AObject); // base: nothing
+  virtual void Put(int Index, const String& S);         // keeps the object
+  virtual TObject* GetObject(int Index) const;          // base: nullptr
+  virtual void PutObject(int Index, TObject* AObject);  // base: nothing
   virtual void Insert(int Index, const String& S) = 0;
   virtual void Delete(int Index) = 0;
   virtual void Clear() = 0;

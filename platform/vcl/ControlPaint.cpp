@@ -59,8 +59,8 @@ RECT TWinControl::VisibleRectInTop() const {
     const RECT pw = p->WindowRectInTop();
     const TRect in = p->NonClientInset();
     const TRect cr = p->ClientRect();
-    r = Intersect(r, RECT{pw.left + in.Left, pw.top + in.Top, pw.left + in.Left + cr.Right,
-                          pw.top + in.Top + cr.Bottom});
+    r = Intersect(
+        r, RECT{pw.left + in.Left, pw.top + in.Top, pw.left + in.Left + cr.Right, pw.top + in.Top + cr.Bottom});
   }
   return r;
 }

@@ -36,24 +36,20 @@ using TShiftState = TSetOf<TShiftStateFlag>;
 // The border of edits, list boxes, memos, pictures and (with more values) forms.
 DECLARE_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 using TBorderStyle = TFormBorderStyle;
-DECLARE_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState,
-             csAlignmentNeeded, csFocusing, csCreating, csPaintCopy, csCustomPaint,
-             csDestroyingHandle, csDocking)
+DECLARE_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
+             csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking)
 using TControlState = TSetOf<TControlStateFlag>;
-DECLARE_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive,
-             csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks, csFixedWidth,
-             csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents, csDisplayDragImage,
-             csReflector, csActionClient, csMenuEvents)
+DECLARE_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed,
+             csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible,
+             csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents)
 using TControlStyle = TSetOf<TControlStyleFlag>;
 
 // Cursors: negative numbers are the standard shapes.
 using TCursor = std::int16_t;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9,
-                  crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
-                  crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17,
-                  crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
-                  crSizeAll = -22;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
+                  crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12,
+                  crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18,
+                  crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22;
 PTypeInfo TypeInfo_TCursor();
 
 // The answer of a modal form (a button's ModalResult ends it).
@@ -67,14 +63,14 @@ DECLARE_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 class TDragObject;
 using THelpContext = Integer;
 
-using TMouseEvent = TMethodPtr<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                    Integer X, Integer Y)>;
+using TMouseEvent =
+    TMethodPtr<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseMoveEvent = TMethodPtr<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyEvent = TMethodPtr<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = TMethodPtr<void(TObject* Sender, char& Key)>;
 using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
-using TDragOverEvent = TMethodPtr<void(TObject* Sender, TObject* Source, Integer X, Integer Y,
-                                       TDragState State, bool& Accept)>;
+using TDragOverEvent =
+    TMethodPtr<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
 using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 using TStartDragEvent = TMethodPtr<void(TObject* Sender, TDragObject*& DragObject)>;
 
@@ -184,7 +180,10 @@ public:
   virtual void Invalidate();
   // Paints what is invalid now, without waiting for the message loop.
   virtual void Update();
-  void Repaint() { Invalidate(); Update(); }
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
   void BringToFront();
 
   TNotifyEvent OnClick() const { return FOnClick; }
@@ -330,8 +329,7 @@ public:
   std::vector<TWinControl*> TabList() const;
   // The next control after CurControl in the tab order of this container and its
   // children, going forward or back; nullptr when there is none.
-  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
-                               bool CheckParent) const;
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
   virtual bool CanFocus() const;
@@ -422,7 +420,11 @@ protected:
   void PaintControls(HDC DC, const RECT& Update);
   virtual void EraseBackground(HDC DC, const RECT& R);
   // Non-client mouse: a press on a scroll bar. Return true when handled.
-  virtual bool NonClientMouse(UINT Msg, const TPoint& WindowPoint) { (void)Msg; (void)WindowPoint; return false; }
+  virtual bool NonClientMouse(UINT Msg, const TPoint& WindowPoint) {
+    (void)Msg;
+    (void)WindowPoint;
+    return false;
+  }
 
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   void BoundsChanged() override;

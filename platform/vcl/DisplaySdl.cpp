@@ -177,8 +177,10 @@ void WindowShown(TWinControl* Window) {
   const RECT r = ScreenRectOf(Window);
   const bool popup = !Is<TCustomForm>(Window);
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (popup) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-  else if (static_cast<TCustomForm*>(Window)->BorderStyle() == bsSizeable) flags |= SDL_WINDOW_RESIZABLE;
+  if (popup)
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+  else if (static_cast<TCustomForm*>(Window)->BorderStyle() == bsSizeable)
+    flags |= SDL_WINDOW_RESIZABLE;
   const String caption = Window->Caption();
   SDL_Window* sdl = SDL_CreateWindow(caption.c_str(), r.left, r.top, std::max<LONG>(1, r.right - r.left),
                                      std::max<LONG>(1, r.bottom - r.top), flags);
@@ -265,6 +267,7 @@ int VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
   if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
+  // clang-format off
   switch (k) {
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
@@ -305,6 +308,7 @@ int VirtualKey(SDL_Keycode k) {
     case SDLK_APPLICATION: return VK_APPS;
     default: return 0;
   }
+  // clang-format on
 }
 
 HWND TopOfEvent(Uint32 WindowId) {
@@ -352,13 +356,15 @@ bool PumpInput() {
           TWinControl* c = s.Windows[top].Control;
           if (Is<TCustomForm>(c)) {
             const TPoint o = c->ClientOrigin();
-            c->SetBounds(c->Left() + e.window.data1 - o.X, c->Top() + e.window.data2 - o.Y, c->Width(), c->Height());
+            c->SetBounds(c->Left() + e.window.data1 - o.X, c->Top() + e.window.data2 - o.Y, c->Width(),
+                         c->Height());
           }
         }
         break;
       }
       case SDL_MOUSEMOTION:
-        if (const HWND top = TopOfEvent(e.motion.windowID)) win::InjectMouse(top, WM_MOUSEMOVE, e.motion.x, e.motion.y);
+        if (const HWND top = TopOfEvent(e.motion.windowID))
+          win::InjectMouse(top, WM_MOUSEMOVE, e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -384,10 +390,10 @@ bool PumpInput() {
           if (static_cast<unsigned char>(*p) >= 0x80) win::InjectChar(static_cast<unsigned char>(*p));
         break;
       case SDL_QUIT:
-        if (Application && Application->MainForm()) PostMessageA(Application->MainForm()->Handle(), WM_CLOSE, 0, 0);
+        if (Application && Application->MainForm())
+          PostMessageA(Application->MainForm()->Handle(), WM_CLOSE, 0, 0);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return any;
@@ -406,6 +412,7 @@ void SetCursor(TCursor Cursor) {
   }
   SDL_ShowCursor(SDL_ENABLE);
   SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  // clang-format off
   switch (Cursor) {
     case crIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
     case crCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
@@ -420,6 +427,7 @@ void SetCursor(TCursor Cursor) {
     case crHandPoint: id = SDL_SYSTEM_CURSOR_HAND; break;
     default: break;
   }
+  // clang-format on
   SDL_Cursor*& c = s.Cursors[id];
   if (!c) c = SDL_CreateSystemCursor(id);
   if (c) SDL_SetCursor(c);

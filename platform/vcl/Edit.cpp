@@ -21,14 +21,16 @@ bool IsWordChar(char c) {
 int NextPos(const String& s, int p) {
   const int n = static_cast<int>(s.size());
   if (p >= n) return n;
-  if (s[static_cast<std::size_t>(p)] == '\r' && p + 1 < n && s[static_cast<std::size_t>(p) + 1] == '\n') return p + 2;
+  if (s[static_cast<std::size_t>(p)] == '\r' && p + 1 < n && s[static_cast<std::size_t>(p) + 1] == '\n')
+    return p + 2;
   ++p;
   while (p < n && IsContinuation(s[static_cast<std::size_t>(p)])) ++p;
   return p;
 }
 int PrevPos(const String& s, int p) {
   if (p <= 0) return 0;
-  if (p >= 2 && s[static_cast<std::size_t>(p) - 1] == '\n' && s[static_cast<std::size_t>(p) - 2] == '\r') return p - 2;
+  if (p >= 2 && s[static_cast<std::size_t>(p) - 1] == '\n' && s[static_cast<std::size_t>(p) - 2] == '\r')
+    return p - 2;
   --p;
   while (p > 0 && IsContinuation(s[static_cast<std::size_t>(p)])) --p;
   return p;
@@ -43,7 +45,9 @@ DEFINE_CLASS(TEdit) {
   Def.Property("AutoSelect", &TEdit::AutoSelect, &TEdit::SetAutoSelect).Default(true);
   Def.Property("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle).Default(bsSingle);
   Def.Property("CharCase", &TEdit::CharCase, &TEdit::SetCharCase).Default(ecNormal);
-  Def.Property("Color", &TEdit::Color, &TEdit::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
+  Def.Property("Color", &TEdit::Color, &TEdit::SetColor)
+      .Type(TypeInfo_TColor())
+      .Default(clWindow)
       .Stored(&TEdit::IsColorStored);
   Def.Property("Cursor", &TEdit::Cursor, &TEdit::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
   Def.Property("Enabled", &TEdit::Enabled, &TEdit::SetEnabled).Default(true);
@@ -73,7 +77,8 @@ DEFINE_CLASS(TEdit) {
   Def.Property("OnMouseUp", &TEdit::OnMouseUp, &TEdit::SetOnMouseUp);
 }
 
-TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FMeasure(std::make_unique<TControlCanvas>(nullptr)) {
+TCustomEdit::TCustomEdit(TComponent* AOwner)
+    : TWinControl(AOwner), FMeasure(std::make_unique<TControlCanvas>(nullptr)) {
   FWidth = 121;
   FHeight = 21;
   FTabStop = true;
@@ -139,9 +144,7 @@ void TCustomEdit::SelectAll() {
   Invalidate();
 }
 
-void TCustomEdit::SetSelText(const String& Value) {
-  ReplaceRange(SelStart(), SelStart() + SelLength(), Value);
-}
+void TCustomEdit::SetSelText(const String& Value) { ReplaceRange(SelStart(), SelStart() + SelLength(), Value); }
 
 void TCustomEdit::ReplaceRange(int From, int To, const String& S) {
   String t = Text();
@@ -179,9 +182,7 @@ void TCustomEdit::Change() {
 
 // ---- layout and measuring -----------------------------------------------------------------
 
-std::vector<TCustomEdit::TLine> TCustomEdit::Layout() const {
-  return {TLine{0, static_cast<int>(Text().size())}};
-}
+std::vector<TCustomEdit::TLine> TCustomEdit::Layout() const { return {TLine{0, static_cast<int>(Text().size())}}; }
 
 int TCustomEdit::LineOfPos(const std::vector<TLine>& Lines, int Pos) const {
   assert(!Lines.empty());  // a layout holds a line even for an empty text; callers index it
@@ -205,8 +206,10 @@ TPoint TCustomEdit::PointFromPos(int Pos) const {
   const auto lines = Layout();
   const int li = LineOfPos(lines, Pos);
   const TLine& l = lines[static_cast<std::size_t>(li)];
-  const int x = 1 + TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(l.Start),
-                                                           static_cast<std::size_t>(Pos - l.Start))) - FScrollX;
+  const int x = 1 +
+                TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(l.Start),
+                                                       static_cast<std::size_t>(Pos - l.Start))) -
+                FScrollX;
   return TPoint(x, 1 + (li - FTopLine) * LineHeight());
 }
 
@@ -221,8 +224,8 @@ int TCustomEdit::PosFromPoint(const TPoint& P) const {
   // A wrapped line's last position belongs to the next line, except on the last line.
   int best = l.Start, bestDist = std::abs(x);
   for (int p = NextPos(t, l.Start); p <= end; p = NextPos(t, p)) {
-    const int w = TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(l.Start),
-                                                         static_cast<std::size_t>(p - l.Start)));
+    const int w = TextWidthOf(
+        std::string_view(t).substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(p - l.Start)));
     const int d = std::abs(x - w);
     if (d < bestDist) {
       best = p;
@@ -301,8 +304,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       Invalidate();
       TWinControl::Dispatch(Message);
       return;
-    default:
-      TWinControl::Dispatch(Message);
+    default: TWinControl::Dispatch(Message);
   }
 }
 
@@ -316,16 +318,18 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
       const TLine& l = lines[static_cast<std::size_t>(LineOfPos(lines, FCaret))];
       switch (Message.WParam) {
         case VK_LEFT:
-          if (SelLength() && !shift) MoveCaret(SelStart(), false);
-          else MoveCaret(ctrl ? WordStart(FCaret) : PrevPos(t, FCaret), shift);
+          if (SelLength() && !shift)
+            MoveCaret(SelStart(), false);
+          else
+            MoveCaret(ctrl ? WordStart(FCaret) : PrevPos(t, FCaret), shift);
           return;
         case VK_RIGHT:
-          if (SelLength() && !shift) MoveCaret(SelStart() + SelLength(), false);
-          else MoveCaret(ctrl ? WordEnd(FCaret) : NextPos(t, FCaret), shift);
+          if (SelLength() && !shift)
+            MoveCaret(SelStart() + SelLength(), false);
+          else
+            MoveCaret(ctrl ? WordEnd(FCaret) : NextPos(t, FCaret), shift);
           return;
-        case VK_HOME:
-          MoveCaret(ctrl ? 0 : l.Start, shift);
-          return;
+        case VK_HOME: MoveCaret(ctrl ? 0 : l.Start, shift); return;
         case VK_END: {
           int e = l.Start + l.Length;
           if (ctrl) e = static_cast<int>(t.size());
@@ -334,11 +338,12 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         }
         case VK_DELETE:
           if (FReadOnly) return;
-          if (SelLength()) ClearSelection();
-          else if (FCaret < static_cast<int>(t.size())) ReplaceRange(FCaret, NextPos(t, FCaret), "");
+          if (SelLength())
+            ClearSelection();
+          else if (FCaret < static_cast<int>(t.size()))
+            ReplaceRange(FCaret, NextPos(t, FCaret), "");
           return;
-        default:
-          break;
+        default: break;
       }
       break;
     }
@@ -346,8 +351,10 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
       const char c = static_cast<char>(Message.WParam);
       if (c == '\b') {
         if (FReadOnly) return;
-        if (SelLength()) ClearSelection();
-        else if (FCaret > 0) ReplaceRange(PrevPos(t, FCaret), FCaret, "");
+        if (SelLength())
+          ClearSelection();
+        else if (FCaret > 0)
+          ReplaceRange(PrevPos(t, FCaret), FCaret, "");
         return;
       }
       if (c == '\r') {
@@ -388,11 +395,8 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         MoveCaret(PosFromPoint(p), true);
       }
       return;
-    case WM_LBUTTONUP:
-      FMouseSelecting = false;
-      return;
-    default:
-      break;
+    case WM_LBUTTONUP: FMouseSelecting = false; return;
+    default: break;
   }
   TWinControl::DefaultHandler(Message);
 }
@@ -400,7 +404,8 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
 // ---- painting -----------------------------------------------------------------------------
 
 void TCustomEdit::PaintNonClient(HDC WindowDC) {
-  if (FBorderStyle == bsSingle) vcl::look::DrawEdge(WindowDC, RECT{0, 0, Width(), Height()}, vcl::look::Edge::Sunken);
+  if (FBorderStyle == bsSingle)
+    vcl::look::DrawEdge(WindowDC, RECT{0, 0, Width(), Height()}, vcl::look::Edge::Sunken);
 }
 
 void TCustomEdit::PaintWindow(HDC DC) {
@@ -425,7 +430,8 @@ void TCustomEdit::PaintWindow(HDC DC) {
     while (len > 0 && (t[static_cast<std::size_t>(l.Start + len - 1)] == '\n' ||
                        t[static_cast<std::size_t>(l.Start + len - 1)] == '\r'))
       --len;
-    const std::string_view line = std::string_view(t).substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(len));
+    const std::string_view line =
+        std::string_view(t).substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(len));
     int x = 1 - FScrollX;
     auto segment = [&](int from, int to, bool selected) {
       if (to <= from) return;

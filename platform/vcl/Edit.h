@@ -89,7 +89,11 @@ protected:
   int FirstVisibleLine() const { return FTopLine; }
   void SetTopLine(int Value);
   // Keys the memo handles differently (Up, Down, Return).
-  virtual bool MemoKey(WPARAM Key, bool Shift) { (void)Key; (void)Shift; return false; }
+  virtual bool MemoKey(WPARAM Key, bool Shift) {
+    (void)Key;
+    (void)Shift;
+    return false;
+  }
 
   int FAnchor = 0;
   int FCaret = 0;

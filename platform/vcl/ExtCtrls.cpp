@@ -1,6 +1,5 @@
 #include "vcl/ExtCtrls.h"
 
-
 #include "vcl/gfx/Painter.h"
 
 // ---- TPanel -------------------------------------------------------------------------------
@@ -15,7 +14,9 @@ DEFINE_CLASS(TPanel) {
   Def.Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth).Default(1);
   Def.Property("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0);
   Def.Property("Caption", &TPanel::Caption, &TPanel::SetCaption);
-  Def.Property("Color", &TPanel::Color, &TPanel::SetColor).Type(TypeInfo_TColor()).Default(clBtnFace)
+  Def.Property("Color", &TPanel::Color, &TPanel::SetColor)
+      .Type(TypeInfo_TColor())
+      .Default(clBtnFace)
       .Stored(&TPanel::IsColorStored);
   Def.Property("Cursor", &TPanel::Cursor, &TPanel::SetCursor).Type(TypeInfo_TCursor()).Default(crDefault);
   Def.Property("Enabled", &TPanel::Enabled, &TPanel::SetEnabled).Default(true);
@@ -59,7 +60,8 @@ void TCustomPanel::Paint() {
       if (cut == bvSpace)
         r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
       else
-        r = vcl::look::DrawEdge(dc, r, cut == bvRaised ? vcl::look::Edge::BevelRaised : vcl::look::Edge::BevelLowered);
+        r = vcl::look::DrawEdge(dc, r,
+                                cut == bvRaised ? vcl::look::Edge::BevelRaised : vcl::look::Edge::BevelLowered);
     }
   };
   bevel(FBevelOuter);
@@ -123,7 +125,8 @@ TRect TCustomImage::DestRect() const {
 }
 
 void TCustomImage::PaintNonClient(HDC WindowDC) {
-  if (FBorderStyle == bsSingle) vcl::look::DrawEdge(WindowDC, RECT{0, 0, Width(), Height()}, vcl::look::Edge::Sunken);
+  if (FBorderStyle == bsSingle)
+    vcl::look::DrawEdge(WindowDC, RECT{0, 0, Width(), Height()}, vcl::look::Edge::Sunken);
 }
 
 void TCustomImage::Paint() {

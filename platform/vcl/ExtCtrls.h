@@ -13,15 +13,34 @@ class TCustomPanel : public TCustomControl {
 public:
   explicit TCustomPanel(TComponent* AOwner);
   TBevelCut BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TBevelCut Value) { FBevelInner = Value; Invalidate(); Realign(); }
+  void SetBevelInner(TBevelCut Value) {
+    FBevelInner = Value;
+    Invalidate();
+    Realign();
+  }
   TBevelCut BevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; Invalidate(); Realign(); }
+  void SetBevelOuter(TBevelCut Value) {
+    FBevelOuter = Value;
+    Invalidate();
+    Realign();
+  }
   Integer BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(Integer Value) { FBevelWidth = Value < 1 ? 1 : Value; Invalidate(); Realign(); }
+  void SetBevelWidth(Integer Value) {
+    FBevelWidth = Value < 1 ? 1 : Value;
+    Invalidate();
+    Realign();
+  }
   Integer BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(Integer Value) { FBorderWidth = Value < 0 ? 0 : Value; Invalidate(); Realign(); }
+  void SetBorderWidth(Integer Value) {
+    FBorderWidth = Value < 0 ? 0 : Value;
+    Invalidate();
+    Realign();
+  }
   TAlignment Alignment() const { return FAlignment; }
-  void SetAlignment(TAlignment Value) { FAlignment = Value; Invalidate(); }
+  void SetAlignment(TAlignment Value) {
+    FAlignment = Value;
+    Invalidate();
+  }
 
 protected:
   void Paint() override;
@@ -51,11 +70,20 @@ public:
   TPicture* Picture() const { return FPicture; }
   void SetPicture(TPicture* Value);
   bool Stretch() const { return FStretch; }
-  void SetStretch(bool Value) { FStretch = Value; Invalidate(); }
+  void SetStretch(bool Value) {
+    FStretch = Value;
+    Invalidate();
+  }
   bool Center() const { return FCenter; }
-  void SetCenter(bool Value) { FCenter = Value; Invalidate(); }
+  void SetCenter(bool Value) {
+    FCenter = Value;
+    Invalidate();
+  }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; InsetChanged(); }
+  void SetBorderStyle(TBorderStyle Value) {
+    FBorderStyle = Value;
+    InsetChanged();
+  }
   TRect NonClientInset() const override;
   // Where the picture is drawn in the client area.
   TRect DestRect() const;

@@ -4,9 +4,8 @@
 // entry point. Every fault in the text becomes EParserError/EReadError with the line and
 // column of the token at fault; nesting is bounded so hostile text cannot exhaust the stack.
 
-#include "vcl/Streaming.h"
-
 #include "vcl/RegistryInternal.h"
+#include "vcl/Streaming.h"
 
 namespace {
 
@@ -34,9 +33,7 @@ public:
   bool IsSymbol(char c) const { return FToken == TToken::Symbol && FSymbol == c; }
   bool IsIdent(std::string_view s) const { return FToken == TToken::Ident && SameText(FTokenText, s); }
 
-  [[noreturn]] void Error(const String& Msg) const {
-    throw EParserError(Msg, FTokenPos.Line, FTokenPos.Column);
-  }
+  [[noreturn]] void Error(const String& Msg) const { throw EParserError(Msg, FTokenPos.Line, FTokenPos.Column); }
   void ExpectSymbol(char c) {
     if (!IsSymbol(c)) Error(String("'") + c + "' expected but " + Describe() + " found");
     Next();
@@ -254,8 +251,7 @@ public:
   TComponent* ReadRoot(TComponent* Instance, TComponent* Owner);
 
   // TFiler / TReader
-  void DefineProperty(std::string_view Name, TReaderProc ReadData, TWriterProc,
-                      bool) override {
+  void DefineProperty(std::string_view Name, TReaderProc ReadData, TWriterProc, bool) override {
     if (!FDefinedWanted.empty() && !FDefinedFound && SameText(Name, FDefinedWanted) && ReadData) {
       FDefinedFound = true;
       ReadData(*this);
@@ -291,7 +287,8 @@ public:
   }
   void ReadListEnd() override { FParser.ExpectSymbol(')'); }
   std::vector<std::uint8_t> ReadBinary() override {
-    if (FParser.Token() != TToken::Binary) FParser.Error("Binary data expected but " + FParser.Describe() + " found");
+    if (FParser.Token() != TToken::Binary)
+      FParser.Error("Binary data expected but " + FParser.Describe() + " found");
     std::vector<std::uint8_t> data(FParser.Text().begin(), FParser.Text().end());
     FParser.Next();
     return data;
@@ -302,9 +299,7 @@ public:
   }
 
 private:
-  [[noreturn]] void ErrorAt(TPos p, const String& Message) {
-    throw EReadError(Message, p.Line, p.Column);
-  }
+  [[noreturn]] void ErrorAt(TPos p, const String& Message) { throw EReadError(Message, p.Line, p.Column); }
   Integer ToInteger() {
     Integer v = 0;
     if (!TryStrToInt(FParser.Text(), v)) FParser.Error("Invalid integer value " + FParser.Text());
@@ -580,7 +575,8 @@ void TReaderImpl::ReadValue(TObject* Instance, const TPropInfo* Prop, TPos NameP
       if (!FParser.IsSymbol(']')) {
         while (true) {
           TPos elemPos = FParser.Pos();
-          if (FParser.Token() != TToken::Ident) FParser.Error("Set element expected but " + FParser.Describe() + " found");
+          if (FParser.Token() != TToken::Ident)
+            FParser.Error("Set element expected but " + FParser.Describe() + " found");
           int e = GetEnumValue(type->CompType, FParser.Text());
           if (e < 0 || e >= 64) ErrorAt(elemPos, "Invalid set element " + FParser.Text());
           bits |= std::uint64_t{1} << e;
@@ -628,8 +624,7 @@ void TReaderImpl::ReadValue(TObject* Instance, const TPropInfo* Prop, TPos NameP
       Prop->SetMethod(Instance, m->Bind(FRoot));
       return;
     }
-    case tkUnknown:
-      break;
+    case tkUnknown: break;
   }
   invalid();
 }
@@ -648,8 +643,8 @@ void TReaderImpl::ResolveFixups() {
     }
     if (!target) ErrorAt(f.Pos, "Unresolved component reference " + f.Name);
     if (!target->InheritsFrom(f.Prop->PropType->ClassType))
-      ErrorAt(f.Pos, "Invalid property value for " + f.Prop->Name + ": " + f.Name + " is a " +
-                         target->ClassName());
+      ErrorAt(f.Pos,
+              "Invalid property value for " + f.Prop->Name + ": " + f.Name + " is a " + target->ClassName());
     f.Prop->SetObj(f.Instance, target);
   }
   FFixups.clear();

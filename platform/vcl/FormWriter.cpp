@@ -44,8 +44,7 @@ public:
   }
 
   // TFiler / TWriter
-  void DefineProperty(std::string_view Name, TReaderProc, TWriterProc WriteData,
-                      bool HasData) override {
+  void DefineProperty(std::string_view Name, TReaderProc, TWriterProc WriteData, bool HasData) override {
     if (!HasData || !WriteData) return;
     BeginProperty(FPrefix + String(Name));
     WriteData(*this);
@@ -202,8 +201,7 @@ private:
           if (!method.empty()) Line(name, method);
           break;
         }
-        case tkUnknown:
-          break;
+        case tkUnknown: break;
       }
     }
     if (Is<TPersistent>(Instance)) static_cast<TPersistent*>(Instance)->DefineProperties(this);

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "vcl/Display.h"
-#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Streaming.h"
+#include "vcl/gfx/PngWriter.h"
 
 DEFINE_CLASS(TCustomForm) {}
 
@@ -71,8 +71,7 @@ void TCustomForm::InitFromResource() {
   std::vector<std::uint8_t> data;
   // The resource of the nearest class that has one (a form class derived from a form
   // class without its own resource reads its parent's).
-  for (TClass c = cls; c && c != TForm::StaticClass() && c != TCustomForm::StaticClass();
-       c = c->ClassParent()) {
+  for (TClass c = cls; c && c != TForm::StaticClass() && c != TCustomForm::StaticClass(); c = c->ClassParent()) {
     if (FindResourceData(FindClassHInstance(c), rtRCData, UpperCase(c->ClassName()), data)) break;
   }
   if (!data.empty()) {
@@ -151,8 +150,7 @@ void TCustomForm::BoundsChanged() {
     FSurface.Resize(e.X, e.Y, vcl::PixelFromColorRef(ColorToRGB(Color())));
   if (!HandleAllocated()) return;
   const TSize f = FrameSize();
-  SetWindowPos(Handle(), 0, Left() + f.cx / 2, Top() + f.cy - f.cx / 2, e.X, e.Y,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), 0, Left() + f.cx / 2, Top() + f.cy - f.cx / 2, e.X, e.Y, SWP_NOZORDER | SWP_NOACTIVATE);
   Invalidate();
   if (Visible()) vcl::display::WindowChanged(this);
 }
@@ -205,8 +203,10 @@ void TCustomForm::ShowingChanged() {
     // The focus goes to the active control, else to the first control in tab order.
     TWinControl* c = FActiveControl;
     if (!c || !c->CanFocus()) c = FindNextControl(nullptr, true, true, false);
-    if (c && c->CanFocus()) FocusControl(c);
-    else ::SetFocus(Handle());
+    if (c && c->CanFocus())
+      FocusControl(c);
+    else
+      ::SetFocus(Handle());
   } else {
     if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
     vcl::display::WindowHidden(this);
@@ -240,8 +240,10 @@ void TCustomForm::Close() {
     Application->Terminate();
     return;
   }
-  if (action == caHide || action == caMinimize) Hide();
-  else if (action == caFree) Release();
+  if (action == caHide || action == caMinimize)
+    Hide();
+  else if (action == caFree)
+    Release();
 }
 
 void TCustomForm::Release() {
@@ -300,9 +302,9 @@ void TCustomForm::ControlRemoving(TWinControl* Control) {
   if (FActiveControl && (FActiveControl == Control || Control->ContainsControl(FActiveControl)))
     FActiveControl = nullptr;
   auto drop = [Control](std::vector<TButton*>& v) {
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [Control](TButton* b) { return static_cast<TControl*>(b) == Control; }),
-            v.end());
+    v.erase(
+        std::remove_if(v.begin(), v.end(), [Control](TButton* b) { return static_cast<TControl*>(b) == Control; }),
+        v.end());
   };
   drop(FDefaultButtons);
   drop(FCancelButtons);
@@ -343,26 +345,16 @@ bool TCustomForm::DialogKey(Word Key) {
       }
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CM_DIALOGKEY:
-      Message.Result = DialogKey(static_cast<Word>(Message.WParam)) ? 1 : 0;
-      return;
-    case WM_CLOSE:
-      Close();
-      return;
-    case CM_RELEASE:
-      delete this;
-      return;
-    case CM_VISIBLECHANGED:
-      ShowingChanged();
-      return;
-    default:
-      TWinControl::Dispatch(Message);
+    case CM_DIALOGKEY: Message.Result = DialogKey(static_cast<Word>(Message.WParam)) ? 1 : 0; return;
+    case WM_CLOSE: Close(); return;
+    case CM_RELEASE: delete this; return;
+    case CM_VISIBLECHANGED: ShowingChanged(); return;
+    default: TWinControl::Dispatch(Message);
   }
 }

@@ -191,8 +191,8 @@ private:
 using TExceptionEvent = TMethodPtr<void(TObject* Sender, Exception* E)>;
 using TIdleEvent = TMethodPtr<void(TObject* Sender, bool& Done)>;
 
-constexpr UINT MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ICONERROR = 0x0010,
-               MB_ICONWARNING = 0x0030, MB_ICONINFORMATION = 0x0040;
+constexpr UINT MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ICONERROR = 0x0010, MB_ICONWARNING = 0x0030,
+               MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1, IDCANCEL = 2;
 
 class TApplication : public TComponent {

@@ -64,12 +64,12 @@ constexpr TIdentMapEntry kColorNames[] = {
 };
 
 constexpr TIdentMapEntry kCharsetNames[] = {
-    {0, "ANSI_CHARSET"},        {1, "DEFAULT_CHARSET"},    {2, "SYMBOL_CHARSET"},
-    {77, "MAC_CHARSET"},        {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
-    {130, "JOHAB_CHARSET"},     {134, "GB2312_CHARSET"},   {136, "CHINESEBIG5_CHARSET"},
-    {161, "GREEK_CHARSET"},     {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
-    {177, "HEBREW_CHARSET"},    {178, "ARABIC_CHARSET"},   {186, "BALTIC_CHARSET"},
-    {204, "RUSSIAN_CHARSET"},   {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
+    {0, "ANSI_CHARSET"},      {1, "DEFAULT_CHARSET"},    {2, "SYMBOL_CHARSET"},
+    {77, "MAC_CHARSET"},      {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
+    {130, "JOHAB_CHARSET"},   {134, "GB2312_CHARSET"},   {136, "CHINESEBIG5_CHARSET"},
+    {161, "GREEK_CHARSET"},   {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},  {178, "ARABIC_CHARSET"},   {186, "BALTIC_CHARSET"},
+    {204, "RUSSIAN_CHARSET"}, {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
     {255, "OEM_CHARSET"},
 };
 
@@ -90,8 +90,8 @@ int MulDiv(int a, int b, int c) {
 }  // namespace
 
 PTypeInfo TypeInfo_TColor() {
-  static const TTypeInfo Info = TTypeInfo::MakeInteger(
-      "TColor", std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+  static const TTypeInfo Info =
+      TTypeInfo::MakeInteger("TColor", std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
   return &Info;
 }
 
@@ -121,9 +121,7 @@ TColor StringToColor(std::string_view S) {
 }
 
 bool CharsetToIdent(Integer Charset, String& Ident) { return IntToIdent(Charset, Ident, kCharsetNames); }
-bool IdentToCharset(std::string_view Ident, Integer& Charset) {
-  return IdentToInt(Ident, Charset, kCharsetNames);
-}
+bool IdentToCharset(std::string_view Ident, Integer& Charset) { return IdentToInt(Ident, Charset, kCharsetNames); }
 
 // ---- TGraphicsObject --------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "vcl/Classes.h"
-#include "vcl/gfx/Gdi.h"
 #include "vcl/Types.h"
+#include "vcl/gfx/Gdi.h"
 
 // ---- colours ----------------------------------------------------------------------------
 // A colour is 0x00BBGGRR, or a system colour: the high bit set and the system colour index
@@ -97,11 +97,10 @@ DECLARE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSetOf<TFontStyle>;
 DECLARE_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
 DECLARE_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
-DECLARE_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot,
-             pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask,
-             pmXor, pmNotXor)
-DECLARE_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
-             bsCross, bsDiagCross)
+DECLARE_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+             pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
+DECLARE_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
+             bsDiagCross)
 
 // ---- graphics objects -------------------------------------------------------------------
 // Base of fonts, pens and brushes: a change of any value fires OnChange (a canvas listens to

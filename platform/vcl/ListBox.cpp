@@ -76,7 +76,9 @@ DEFINE_CLASS(TListBox) {
   using T = TListBox;
   Def.Property("Align", &T::Align, &T::SetAlign).Default(alNone);
   Def.Property("BorderStyle", &T::BorderStyle, &T::SetBorderStyle).Default(bsSingle);
-  Def.Property("Color", &T::Color, &T::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
+  Def.Property("Color", &T::Color, &T::SetColor)
+      .Type(TypeInfo_TColor())
+      .Default(clWindow)
       .Stored(&T::IsColorStored);
   Def.Property("Ctl3D", &T::Ctl3D, &T::SetCtl3D).Stored(&T::IsCtl3DStored);
   Def.Property("DragCursor", &T::DragCursor, &T::SetDragCursor).Type(TypeInfo_TCursor()).Default(crDrag);
@@ -310,8 +312,10 @@ void TCustomListBox::DeleteRow(int Index) {
   assert(Index >= 0 && Index < static_cast<int>(FRows.size()));
   FRows.erase(FRows.begin() + Index);
   RowsChangedFrom(Index);
-  if (FItemIndex == Index) FItemIndex = -1;
-  else if (FItemIndex > Index) --FItemIndex;
+  if (FItemIndex == Index)
+    FItemIndex = -1;
+  else if (FItemIndex > Index)
+    --FItemIndex;
   FTopIndex = std::min(FTopIndex, MaxTopIndex());
   UpdateScrollBar();
   Invalidate();
@@ -418,8 +422,10 @@ void TCustomListBox::SelectRow(int Index, bool Notify) {
   EnsureVisible(Index);
   if (top == FTopIndex) {
     if (old >= 0 && old < static_cast<int>(FRows.size())) DrawRowNow(old, ODA_SELECT);
-    if (Index >= 0) DrawRowNow(Index, ODA_SELECT);
-    else if (old < 0 || Focused()) DrawRowNow(CaretIndex(), ODA_FOCUS);
+    if (Index >= 0)
+      DrawRowNow(Index, ODA_SELECT);
+    else if (old < 0 || Focused())
+      DrawRowNow(CaretIndex(), ODA_FOCUS);
     // The caret follows the selection: the row that showed it without being selected (the
     // first, while nothing was) loses its focus rectangle.
     if (old < 0 && oldCaret != CaretIndex() && Focused()) DrawRowNow(oldCaret, ODA_FOCUS);
@@ -543,31 +549,23 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
       }
       return;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      DrawRowNow(CaretIndex(), ODA_FOCUS);
-      return;
+    case WM_KILLFOCUS: DrawRowNow(CaretIndex(), ODA_FOCUS); return;
     case WM_MOUSEWHEEL: {
       // Three rows a notch; a positive turn (away from the user) scrolls up.
       const int notches = static_cast<short>(HIWORD(Message.WParam)) / WHEEL_DELTA;
       SetTopIndex(FTopIndex - 3 * notches);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   TWinControl::DefaultHandler(Message);
 }
 
 void TCustomListBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CN_DRAWITEM:
-      Crack<TWMDrawItem>(Message, [&](TWMDrawItem& M) { CNDrawItem(M); });
-      return;
-    case CN_MEASUREITEM:
-      Crack<TWMMeasureItem>(Message, [&](TWMMeasureItem& M) { CNMeasureItem(M); });
-      return;
-    default:
-      TWinControl::Dispatch(Message);
+    case CN_DRAWITEM: Crack<TWMDrawItem>(Message, [&](TWMDrawItem& M) { CNDrawItem(M); }); return;
+    case CN_MEASUREITEM: Crack<TWMMeasureItem>(Message, [&](TWMMeasureItem& M) { CNMeasureItem(M); }); return;
+    default: TWinControl::Dispatch(Message);
   }
 }
 

@@ -30,13 +30,12 @@
 
 DECLARE_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable)
 // The bits of the owner-draw state are those of the system's ODS_ flags.
-DECLARE_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault,
-             odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2,
-             odComboBoxEdit)
+DECLARE_ENUM(TOwnerDrawStateFlag, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
+             odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
 using TOwnerDrawState = TSetOf<TOwnerDrawStateFlag>;
 
-using TDrawItemEvent = TMethodPtr<void(TWinControl* Control, Integer Index, const TRect& Rect,
-                                       TOwnerDrawState State)>;
+using TDrawItemEvent =
+    TMethodPtr<void(TWinControl* Control, Integer Index, const TRect& Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TMethodPtr<void(TWinControl* Control, Integer Index, Integer& Height)>;
 
 class TCustomListBox;

@@ -3,9 +3,7 @@
 #include "vcl/Streaming.h"
 
 namespace {
-[[noreturn]] void IndexError(int Index) {
-  throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
-}
+[[noreturn]] void IndexError(int Index) { throw EListError("List index out of bounds (" + IntToStr(Index) + ")"); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -23,8 +21,7 @@ void TList::SetCount(int NewCount) {
 }
 
 void TList::SetCapacity(int NewCapacity) {
-  if (NewCapacity < Count())
-    throw EListError("List capacity out of bounds (" + IntToStr(NewCapacity) + ")");
+  if (NewCapacity < Count()) throw EListError("List capacity out of bounds (" + IntToStr(NewCapacity) + ")");
   FItems.reserve(static_cast<std::size_t>(NewCapacity));
 }
 
@@ -92,9 +89,7 @@ void TList::Move(int CurIndex, int NewIndex) {
   FItems.insert(FItems.begin() + NewIndex, item);
 }
 
-void TList::Pack() {
-  std::erase(FItems, nullptr);
-}
+void TList::Pack() { std::erase(FItems, nullptr); }
 
 // ---------------------------------------------------------------------------------------
 // TStrings

@@ -43,27 +43,31 @@ int TMemoStrings::Count() const { return static_cast<int>(Split().size()); }
 
 String TMemoStrings::Get(int Index) const {
   const auto l = Split();
-  if (Index < 0 || Index >= static_cast<int>(l.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= static_cast<int>(l.size()))
+    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   return l[static_cast<std::size_t>(Index)];
 }
 
 void TMemoStrings::Put(int Index, const String& S) {
   auto l = Split();
-  if (Index < 0 || Index >= static_cast<int>(l.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= static_cast<int>(l.size()))
+    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   l[static_cast<std::size_t>(Index)] = S;
   Join(l);
 }
 
 void TMemoStrings::Insert(int Index, const String& S) {
   auto l = Split();
-  if (Index < 0 || Index > static_cast<int>(l.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index > static_cast<int>(l.size()))
+    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   l.insert(l.begin() + Index, S);
   Join(l);
 }
 
 void TMemoStrings::Delete(int Index) {
   auto l = Split();
-  if (Index < 0 || Index >= static_cast<int>(l.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+  if (Index < 0 || Index >= static_cast<int>(l.size()))
+    throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
   l.erase(l.begin() + Index);
   Join(l);
 }
@@ -77,7 +81,9 @@ DEFINE_CLASS(TCustomMemo) {}
 DEFINE_CLASS(TMemo) {
   Def.Property("Align", &TMemo::Align, &TMemo::SetAlign).Default(alNone);
   Def.Property("BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle).Default(bsSingle);
-  Def.Property("Color", &TMemo::Color, &TMemo::SetColor).Type(TypeInfo_TColor()).Default(clWindow)
+  Def.Property("Color", &TMemo::Color, &TMemo::SetColor)
+      .Type(TypeInfo_TColor())
+      .Default(clWindow)
       .Stored(&TMemo::IsColorStored);
   Def.Property("Enabled", &TMemo::Enabled, &TMemo::SetEnabled).Default(true);
   Def.Property("Font", &TMemo::Font, &TMemo::SetFont).Stored(&TMemo::IsFontStored);
@@ -155,10 +161,13 @@ std::vector<TCustomEdit::TLine> TCustomMemo::Layout() const {
     // [start, end) is one paragraph; break it into lines.
     int ls = start;
     while (FWordWrap && width > 0 && ls < end &&
-           TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(ls), static_cast<std::size_t>(end - ls))) > width) {
+           TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(ls),
+                                                  static_cast<std::size_t>(end - ls))) > width) {
       int fit = ls, lastBlank = -1;
       for (int p = ls + 1; p <= end; ++p) {
-        if (TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(ls), static_cast<std::size_t>(p - ls))) > width) break;
+        if (TextWidthOf(std::string_view(t).substr(static_cast<std::size_t>(ls),
+                                                   static_cast<std::size_t>(p - ls))) > width)
+          break;
         fit = p;
         if (t[static_cast<std::size_t>(p) - 1] == ' ') lastBlank = p;
       }
@@ -218,7 +227,8 @@ bool TCustomMemo::MemoKey(WPARAM Key, bool Shift) {
   if (Key == VK_NEXT) target = li + page;
   target = std::clamp(target, 0, static_cast<int>(lines.size()) - 1);
   if (target == li) return true;
-  if (Key == VK_PRIOR || Key == VK_NEXT) FTopLine = std::clamp(FTopLine + (target - li), 0, static_cast<int>(lines.size()) - 1);
+  if (Key == VK_PRIOR || Key == VK_NEXT)
+    FTopLine = std::clamp(FTopLine + (target - li), 0, static_cast<int>(lines.size()) - 1);
   const int y = 1 + (target - FTopLine) * LineHeight();
   MoveCaret(PosFromPoint(TPoint(p.X, y)), Shift);
   return true;

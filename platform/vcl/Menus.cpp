@@ -79,8 +79,10 @@ TComponent* TMenuItem::GetParentComponent() const {
 
 void TMenuItem::SetParentComponent(TComponent* Value) {
   if (FParent) FParent->Remove(this);
-  if (Is<TPopupMenu>(Value)) static_cast<TPopupMenu*>(Value)->Items()->Add(this);
-  else if (Is<TMenuItem>(Value)) static_cast<TMenuItem*>(Value)->Add(this);
+  if (Is<TPopupMenu>(Value))
+    static_cast<TPopupMenu*>(Value)->Items()->Add(this);
+  else if (Is<TMenuItem>(Value))
+    static_cast<TMenuItem*>(Value)->Add(this);
 }
 
 void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
@@ -153,8 +155,14 @@ public:
         const int n = static_cast<int>(Rows().size());
         switch (Message.WParam) {
           case VK_ESCAPE: CloseUp(); return;
-          case VK_DOWN: FHot = n ? (FHot + 1) % n : -1; Invalidate(); return;
-          case VK_UP: FHot = n ? (FHot <= 0 ? n - 1 : FHot - 1) : -1; Invalidate(); return;
+          case VK_DOWN:
+            FHot = n ? (FHot + 1) % n : -1;
+            Invalidate();
+            return;
+          case VK_UP:
+            FHot = n ? (FHot <= 0 ? n - 1 : FHot - 1) : -1;
+            Invalidate();
+            return;
           case VK_RETURN: Pick(FHot); return;
           default: break;
         }
@@ -170,8 +178,7 @@ public:
           }
         return;
       }
-      default:
-        break;
+      default: break;
     }
     TPopupWindow::Dispatch(Message);
   }
@@ -263,4 +270,3 @@ void TPopupMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (int i = 0; i < FItems->Count(); ++i)
     if (FItems->Items(i)->Owner() == Root) Proc(FItems->Items(i));
 }
-

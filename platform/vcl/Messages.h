@@ -3,16 +3,15 @@
 // parent reflects back to the control that caused them (CN_*), the framework's own
 // component messages (CM_*), the owner-draw records and the list-box window messages.
 #pragma once
-#include "vcl/gfx/Gdi.h"
 #include "vcl/SysUtils.h"
+#include "vcl/gfx/Gdi.h"
 #include "win/Windows.h"
 
 // ---- owner draw -------------------------------------------------------------------------
 constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4;
 constexpr UINT ODA_DRAWENTIRE = 0x0001, ODA_SELECT = 0x0002, ODA_FOCUS = 0x0004;
-constexpr UINT ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004,
-               ODS_CHECKED = 0x0008, ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020,
-               ODS_COMBOBOXEDIT = 0x1000;
+constexpr UINT ODS_SELECTED = 0x0001, ODS_GRAYED = 0x0002, ODS_DISABLED = 0x0004, ODS_CHECKED = 0x0008,
+               ODS_FOCUS = 0x0010, ODS_DEFAULT = 0x0020, ODS_COMBOBOXEDIT = 0x1000;
 
 struct MEASUREITEMSTRUCT {
   UINT CtlType = 0;
@@ -37,10 +36,9 @@ using PMeasureItemStruct = MEASUREITEMSTRUCT*;
 using PDrawItemStruct = DRAWITEMSTRUCT*;
 
 // ---- list box window messages -----------------------------------------------------------
-constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,
-               LB_RESETCONTENT = 0x0184, LB_SETCURSEL = 0x0186, LB_GETCURSEL = 0x0188,
-               LB_GETTEXT = 0x0189, LB_GETCOUNT = 0x018B, LB_GETTOPINDEX = 0x018E,
-               LB_SETTOPINDEX = 0x0197, LB_GETITEMRECT = 0x0198, LB_GETITEMDATA = 0x0199,
+constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182, LB_RESETCONTENT = 0x0184,
+               LB_SETCURSEL = 0x0186, LB_GETCURSEL = 0x0188, LB_GETTEXT = 0x0189, LB_GETCOUNT = 0x018B,
+               LB_GETTOPINDEX = 0x018E, LB_SETTOPINDEX = 0x0197, LB_GETITEMRECT = 0x0198, LB_GETITEMDATA = 0x0199,
                LB_SETITEMDATA = 0x019A, LB_SETITEMHEIGHT = 0x01A0, LB_GETITEMHEIGHT = 0x01A1,
                LB_ITEMFROMPOINT = 0x01A9;
 constexpr LRESULT LB_ERR = -1;
@@ -100,7 +98,9 @@ struct TWMKey {
   LONG KeyData = 0;   // repeat count, scan code and flags of the key message
   LRESULT Result = 0;
   explicit TWMKey(const TMessage& M)
-      : Msg(M.Msg), CharCode(static_cast<Word>(M.WParam)), KeyData(static_cast<LONG>(M.LParam)),
+      : Msg(M.Msg),
+        CharCode(static_cast<Word>(M.WParam)),
+        KeyData(static_cast<LONG>(M.LParam)),
         Result(M.Result) {}
   void StoreTo(TMessage& M) const {
     M.WParam = CharCode;
@@ -117,8 +117,7 @@ struct TWMMouse {
   short YPos = 0;
   LRESULT Result = 0;
   explicit TWMMouse(const TMessage& M)
-      : Msg(M.Msg), Keys(M.WParam), XPos(GET_X_LPARAM(M.LParam)), YPos(GET_Y_LPARAM(M.LParam)),
-        Result(M.Result) {}
+      : Msg(M.Msg), Keys(M.WParam), XPos(GET_X_LPARAM(M.LParam)), YPos(GET_Y_LPARAM(M.LParam)), Result(M.Result) {}
   void StoreTo(TMessage& M) const { M.Result = Result; }
 };
 
@@ -128,8 +127,10 @@ struct TWMMeasureItem {
   PMeasureItemStruct MeasureItemStruct = nullptr;
   LRESULT Result = 0;
   explicit TWMMeasureItem(const TMessage& M)
-      : Msg(M.Msg), IDCtl(static_cast<UINT>(M.WParam)),
-        MeasureItemStruct(reinterpret_cast<PMeasureItemStruct>(M.LParam)), Result(M.Result) {}
+      : Msg(M.Msg),
+        IDCtl(static_cast<UINT>(M.WParam)),
+        MeasureItemStruct(reinterpret_cast<PMeasureItemStruct>(M.LParam)),
+        Result(M.Result) {}
   void StoreTo(TMessage& M) const { M.Result = Result; }
 };
 
@@ -139,8 +140,10 @@ struct TWMDrawItem {
   PDrawItemStruct DrawItemStruct = nullptr;
   LRESULT Result = 0;
   explicit TWMDrawItem(const TMessage& M)
-      : Msg(M.Msg), Ctl(static_cast<UINT>(M.WParam)),
-        DrawItemStruct(reinterpret_cast<PDrawItemStruct>(M.LParam)), Result(M.Result) {}
+      : Msg(M.Msg),
+        Ctl(static_cast<UINT>(M.WParam)),
+        DrawItemStruct(reinterpret_cast<PDrawItemStruct>(M.LParam)),
+        Result(M.Result) {}
   void StoreTo(TMessage& M) const { M.Result = Result; }
 };
 

@@ -15,7 +15,7 @@ namespace vcl_internal {
 namespace {
 // The header of the framework library itself, as mapped: what a library must match to load
 // into this process.
-const ElfW(Ehdr)& OwnHeader() {
+const ElfW(Ehdr) & OwnHeader() {
   return *reinterpret_cast<const ElfW(Ehdr)*>(ModuleOfAddress(reinterpret_cast<const void*>(&OwnHeader)));
 }
 bool Inside(std::uint64_t Offset, std::uint64_t Length, std::uint64_t Size) {
@@ -42,15 +42,15 @@ std::string SharedLibraryFault(const std::string& Path) {
   if (h.e_phentsize != sizeof(ElfW(Phdr)) || h.e_phnum == 0 ||
       !Inside(h.e_phoff, std::uint64_t{h.e_phnum} * h.e_phentsize, size))
     return "The file is damaged: its program headers lie outside it";
-  if (h.e_shnum != 0 && (h.e_shentsize != sizeof(ElfW(Shdr)) ||
-                         !Inside(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize, size)))
+  if (h.e_shnum != 0 &&
+      (h.e_shentsize != sizeof(ElfW(Shdr)) || !Inside(h.e_shoff, std::uint64_t{h.e_shnum} * h.e_shentsize, size)))
     return "The file is damaged: its section headers lie outside it";
   std::vector<ElfW(Phdr)> ph(h.e_phnum);
   in.seekg(static_cast<std::streamoff>(h.e_phoff));
   in.read(reinterpret_cast<char*>(ph.data()), static_cast<std::streamsize>(ph.size() * sizeof(ElfW(Phdr))));
   if (!in) return "The file cannot be read";
   bool dynamic = false;
-  for (const ElfW(Phdr)& p : ph) {
+  for (const ElfW(Phdr) & p : ph) {
     if (p.p_type == PT_DYNAMIC) dynamic = true;
     if ((p.p_type == PT_LOAD || p.p_type == PT_DYNAMIC) && !Inside(p.p_offset, p.p_filesz, size))
       return "The file is damaged: it is cut short";

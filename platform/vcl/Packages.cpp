@@ -48,7 +48,7 @@ std::vector<const char*>& RuntimePackages() {
 // What a package file is refused for before the dynamic loader sees it; "" when it may try.
 String PackageFileFault(const String& Name) {
   if (Name.find('/') == String::npos) return "";  // a name the dynamic loader searches for
-  struct stat st{};
+  struct stat st {};
   if (stat(Name.c_str(), &st) != 0) return "The file does not exist";
   if (!S_ISREG(st.st_mode)) return "The file is no shared library";
   return vcl_internal::SharedLibraryFault(Name);
@@ -129,8 +129,7 @@ HMODULE FindRuntimePackage(std::string_view Name) {
 namespace vcl_internal {
 void PaletteForgetClass(TClass AClass) {
   auto& p = Palette();
-  p.erase(std::remove_if(p.begin(), p.end(),
-                         [&](const TPaletteEntry& e) { return TClass(e.Class) == AClass; }),
+  p.erase(std::remove_if(p.begin(), p.end(), [&](const TPaletteEntry& e) { return TClass(e.Class) == AClass; }),
           p.end());
 }
 }  // namespace vcl_internal
@@ -150,7 +149,8 @@ HMODULE LoadPackage(const String& Name) {
   if (!infoProc || !init || !fin) {
     String missing;
     for (auto [proc, entry] : {std::pair<bool, const char*>{infoProc != nullptr, "GetPackageInfoTable"},
-                               {init != nullptr, "Initialize"}, {fin != nullptr, "Finalize"}})
+                               {init != nullptr, "Initialize"},
+                               {fin != nullptr, "Finalize"}})
       if (!proc) missing += (missing.empty() ? "" : ", ") + String(entry);
     dlclose(handle);
     LoadError(Name, "The module is no package: it lacks the package entry points " + missing);
@@ -234,7 +234,8 @@ void RegisterComponents(const String& Page, std::initializer_list<TComponentClas
     if (!c) continue;
     RegisterClass(c);
     auto& p = Palette();
-    auto same = std::find_if(p.begin(), p.end(), [&](const TPaletteEntry& e) { return TClass(e.Class) == TClass(c); });
+    auto same =
+        std::find_if(p.begin(), p.end(), [&](const TPaletteEntry& e) { return TClass(e.Class) == TClass(c); });
     if (same != p.end()) p.erase(same);
     p.push_back(TPaletteEntry{Page, c});
   }

@@ -34,7 +34,7 @@ struct TPackageUnit {
 };
 
 enum TPackageFlags : Cardinal {
-  pfRunDesign = 0,        // usable in a form designer and at run time
+  pfRunDesign = 0,  // usable in a form designer and at run time
   pfDesignOnly = 0x2,
   pfRunOnly = 0x1,
 };
@@ -48,26 +48,23 @@ struct TPackageInfoTable {
   int RequiresCount = 0;
 };
 
-#define DEFINE_PACKAGE(UnitArray, DescriptionText, PackageFlags)                          \
+#define DEFINE_PACKAGE(UnitArray, DescriptionText, PackageFlags) \
   DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, nullptr, 0)
 // The same with the names of the required run-time packages (an array of const char*).
-#define DEFINE_PACKAGE_REQUIRES(UnitArray, RequiresArray, DescriptionText, PackageFlags)     \
-  DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresArray,             \
+#define DEFINE_PACKAGE_REQUIRES(UnitArray, RequiresArray, DescriptionText, PackageFlags) \
+  DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresArray,           \
                       static_cast<int>(sizeof(RequiresArray) / sizeof(RequiresArray[0])))
-#define DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresPtr, RequiresN) \
-  static const TPackageInfoTable PackageInfoTable_ = {                                    \
-      PackageFlags, DescriptionText, UnitArray,                                           \
-      static_cast<int>(sizeof(UnitArray) / sizeof(UnitArray[0])), RequiresPtr, RequiresN}; \
-  extern "C" __attribute__((visibility("default"))) const TPackageInfoTable*              \
-  GetPackageInfoTable() {                                                                 \
-    return &PackageInfoTable_;                                                            \
-  }                                                                                       \
-  extern "C" __attribute__((visibility("default"))) void Initialize() {                   \
-    InitializePackageUnits(PackageInfoTable_);                                            \
-  }                                                                                       \
-  extern "C" __attribute__((visibility("default"))) void Finalize() {                     \
-    FinalizePackageUnits(PackageInfoTable_);                                              \
-  }
+#define DEFINE_PACKAGE_INFO(UnitArray, DescriptionText, PackageFlags, RequiresPtr, RequiresN)               \
+  static const TPackageInfoTable PackageInfoTable_ = {                                                      \
+      PackageFlags, DescriptionText, UnitArray, static_cast<int>(sizeof(UnitArray) / sizeof(UnitArray[0])), \
+      RequiresPtr,  RequiresN};                                                                             \
+  extern "C" __attribute__((visibility("default"))) const TPackageInfoTable* GetPackageInfoTable() {        \
+    return &PackageInfoTable_;                                                                              \
+  }                                                                                                         \
+  extern "C" __attribute__((visibility("default"))) void Initialize() {                                     \
+    InitializePackageUnits(PackageInfoTable_);                                                              \
+  }                                                                                                         \
+  extern "C" __attribute__((visibility("default"))) void Finalize() { FinalizePackageUnits(PackageInfoTable_); }
 
 // The framework's start-up unit for libraries; every package contains it, first.
 inline constexpr TPackageUnit SysInitUnit{"SysInit", nullptr, nullptr, nullptr};

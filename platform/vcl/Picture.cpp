@@ -3,8 +3,8 @@
 #include <iterator>
 #include <memory>
 
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
+#include "vcl/gfx/BmpCodec.h"
 
 // ---- TGraphic ---------------------------------------------------------------------------
 
@@ -141,7 +141,8 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
     case pf32bit: bits = 32; break;
     default: break;
   }
-  return vcl::EncodeBmp(FImage, bits, bits <= 8 ? std::span<const vcl::Pixel>(FPalette) : std::span<const vcl::Pixel>());
+  return vcl::EncodeBmp(FImage, bits,
+                        bits <= 8 ? std::span<const vcl::Pixel>(FPalette) : std::span<const vcl::Pixel>());
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
@@ -221,7 +222,8 @@ std::span<const std::uint8_t> StripGraphicHeader(std::span<const std::uint8_t> D
   if (Data.size() < 8) return Data;
   const unsigned count = Data[0] | (Data[1] << 8), type = Data[2] | (Data[3] << 8);
   const std::uint32_t size = static_cast<std::uint32_t>(Data[4]) | (static_cast<std::uint32_t>(Data[5]) << 8) |
-                             (static_cast<std::uint32_t>(Data[6]) << 16) | (static_cast<std::uint32_t>(Data[7]) << 24);
+                             (static_cast<std::uint32_t>(Data[6]) << 16) |
+                             (static_cast<std::uint32_t>(Data[7]) << 24);
   if (count == 1 && type == 0x0100 && size == Data.size() - 8) return Data.subspan(8);
   return Data;
 }

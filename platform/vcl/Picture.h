@@ -49,8 +49,7 @@ private:
 };
 using TGraphicClass = TClassOf<TGraphic>;
 
-DECLARE_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
-             pfCustom)
+DECLARE_ENUM(TPixelFormat, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom)
 
 class TBitmap : public TGraphic {
   DECLARE_CLASS(TBitmap, TGraphic)

@@ -85,10 +85,8 @@ void TPopupWindow::Dispatch(TMessage& Message) {
       }
       break;
     }
-    case WM_CAPTURECHANGED:
-      return;
-    default:
-      break;
+    case WM_CAPTURECHANGED: return;
+    default: break;
   }
   TCustomControl::Dispatch(Message);
   // The capture stays with an open pop-up (a release inside it must not end it).

@@ -9,4 +9,4 @@ void RegistryForgetModule(HMODULE Module);
 // Set while the reader constructs a component: its TComponent constructor starts it in
 // csLoading, as a component made for reading sees from the start.
 extern thread_local bool GConstructingForRead;
-}
+}  // namespace vcl_internal

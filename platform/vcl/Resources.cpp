@@ -88,19 +88,16 @@ void UnregisterResource(HMODULE Module, TResourceType Type, std::string_view Nam
           t.end());
 }
 
-bool FindResourceData(HMODULE Module, TResourceType Type, std::string_view Name,
-                      std::vector<std::uint8_t>& Data) {
+bool FindResourceData(HMODULE Module, TResourceType Type, std::string_view Name, std::vector<std::uint8_t>& Data) {
   const TResourceEntry* e = Find(Module, Type, Name);
   if (!e) return false;
   Data = e->Data;
   return true;
 }
 
-std::vector<std::uint8_t> LoadResourceData(HMODULE Module, TResourceType Type,
-                                           std::string_view Name) {
+std::vector<std::uint8_t> LoadResourceData(HMODULE Module, TResourceType Type, std::string_view Name) {
   std::vector<std::uint8_t> data;
-  if (!FindResourceData(Module, Type, Name, data))
-    throw EResNotFound("Resource " + String(Name) + " not found");
+  if (!FindResourceData(Module, Type, Name, data)) throw EResNotFound("Resource " + String(Name) + " not found");
   return data;
 }
 
@@ -126,8 +123,7 @@ void RegisterVersionInfo(HMODULE Module, const TModuleVersionInfo& Info) {
 
 void UnregisterVersionInfo(HMODULE Module) {
   auto& t = VersionTable();
-  t.erase(std::remove_if(t.begin(), t.end(), [&](const TVersionEntry& e) { return e.Module == Module; }),
-          t.end());
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const TVersionEntry& e) { return e.Module == Module; }), t.end());
 }
 
 bool GetModuleVersionInfo(HMODULE Module, TModuleVersionInfo& Info) {
@@ -149,15 +145,14 @@ TResourceRegistration::~TResourceRegistration() { UnregisterResource(FModule, FT
 
 TStringResource::TStringResource(std::string_view Name, std::string_view Value)
     : FModule(ModuleOfAddress(this)), FName(Name) {
-  RegisterResource(FModule, rtString, FName,
-                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(Value.data()),
-                                                 Value.size()));
+  RegisterResource(
+      FModule, rtString, FName,
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(Value.data()), Value.size()));
 }
 
 TStringResource::~TStringResource() { UnregisterResource(FModule, rtString, FName); }
 
-TVersionResource::TVersionResource(std::array<Word, 4> FileVersion,
-                                   std::array<Word, 4> ProductVersion,
+TVersionResource::TVersionResource(std::array<Word, 4> FileVersion, std::array<Word, 4> ProductVersion,
                                    std::initializer_list<std::pair<const char*, const char*>> Strings,
                                    Word Language, Word CodePage)
     : FModule(ModuleOfAddress(this)) {

@@ -29,20 +29,18 @@ enum TResourceType : Word {
 };
 
 HMODULE ModuleOfAddress(const void* Address);  // 0 when the address is in no module
-HMODULE MainInstance();                         // the program itself
-HMODULE FindClassHInstance(TClass AClass);      // the module that defines the class
-String GetModuleName(HMODULE Module);           // its file as loaded; "" for no module
+HMODULE MainInstance();                        // the program itself
+HMODULE FindClassHInstance(TClass AClass);     // the module that defines the class
+String GetModuleName(HMODULE Module);          // its file as loaded; "" for no module
 
 // Names compare without regard to case. Data is copied.
 void RegisterResource(HMODULE Module, TResourceType Type, std::string_view Name,
                       std::span<const std::uint8_t> Data);
 void UnregisterResource(HMODULE Module, TResourceType Type, std::string_view Name);
 // The resource's bytes, or false.
-bool FindResourceData(HMODULE Module, TResourceType Type, std::string_view Name,
-                      std::vector<std::uint8_t>& Data);
+bool FindResourceData(HMODULE Module, TResourceType Type, std::string_view Name, std::vector<std::uint8_t>& Data);
 // The resource's bytes; EResNotFound "Resource <name> not found" when absent.
-std::vector<std::uint8_t> LoadResourceData(HMODULE Module, TResourceType Type,
-                                           std::string_view Name);
+std::vector<std::uint8_t> LoadResourceData(HMODULE Module, TResourceType Type, std::string_view Name);
 // A string resource; EResNotFound when absent.
 String LoadResourceString(HMODULE Module, std::string_view Name);
 
@@ -52,7 +50,7 @@ struct TModuleVersionInfo {
   Word Language = 0x0409;  // US English
   Word CodePage = 1252;
   std::vector<std::pair<String, String>> Strings;  // FileDescription, ProductName ...
-  String Value(std::string_view Key) const;         // "" when absent
+  String Value(std::string_view Key) const;        // "" when absent
 };
 void RegisterVersionInfo(HMODULE Module, const TModuleVersionInfo& Info);
 void UnregisterVersionInfo(HMODULE Module);
@@ -61,8 +59,7 @@ bool GetModuleVersionInfo(HMODULE Module, TModuleVersionInfo& Info);
 // Registration objects: the module is the one holding the object.
 class TResourceRegistration {
 public:
-  TResourceRegistration(TResourceType Type, std::string_view Name,
-                        std::span<const std::uint8_t> Data);
+  TResourceRegistration(TResourceType Type, std::string_view Name, std::span<const std::uint8_t> Data);
   ~TResourceRegistration();
   TResourceRegistration(const TResourceRegistration&) = delete;
   TResourceRegistration& operator=(const TResourceRegistration&) = delete;
@@ -88,8 +85,8 @@ private:
 class TVersionResource {
 public:
   TVersionResource(std::array<Word, 4> FileVersion, std::array<Word, 4> ProductVersion,
-                   std::initializer_list<std::pair<const char*, const char*>> Strings,
-                   Word Language = 0x0409, Word CodePage = 1252);
+                   std::initializer_list<std::pair<const char*, const char*>> Strings, Word Language = 0x0409,
+                   Word CodePage = 1252);
   ~TVersionResource();
   TVersionResource(const TVersionResource&) = delete;
   TVersionResource& operator=(const TVersionResource&) = delete;

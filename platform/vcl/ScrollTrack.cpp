@@ -6,8 +6,8 @@
 
 namespace vcl {
 
-bool VScrollTrack::Mouse(HWND wnd, UINT msg, int x, int y, const RECT& r, bool visible,
-                         const look::ScrollState& s, int& pos, bool& repaint) {
+bool VScrollTrack::Mouse(HWND wnd, UINT msg, int x, int y, const RECT& r, bool visible, const look::ScrollState& s,
+                         int& pos, bool& repaint) {
   repaint = false;
   if (FDragging) {
     if (msg == WM_MOUSEMOVE) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "vcl/Forms.h"
-#include "vcl/gfx/Painter.h"
 #include "vcl/PopupWindow.h"
+#include "vcl/gfx/Painter.h"
 
 // ---- TLabel -------------------------------------------------------------------------------
 
@@ -52,15 +52,44 @@ void TLabel::AdjustBounds() {
   SetBounds(Left(), Top(), FWordWrap ? Width() : r.right, r.bottom);
 }
 
-void TLabel::SetAutoSize(bool Value) { FAutoSize = Value; AdjustBounds(); }
-void TLabel::SetAlignment(TAlignment Value) { FAlignment = Value; Invalidate(); }
-void TLabel::SetWordWrap(bool Value) { FWordWrap = Value; AdjustBounds(); Invalidate(); }
-void TLabel::SetTransparent(bool Value) { FTransparent = Value; Invalidate(); }
-void TLabel::SetLayout(TTextLayout Value) { FLayout = Value; Invalidate(); }
-void TLabel::SetShowAccelChar(bool Value) { FShowAccelChar = Value; AdjustBounds(); Invalidate(); }
-void TLabel::SetText(const String& Value) { TGraphicControl::SetText(Value); AdjustBounds(); }
-void TLabel::FontChanged() { TGraphicControl::FontChanged(); AdjustBounds(); }
-void TLabel::Loaded() { TGraphicControl::Loaded(); AdjustBounds(); }
+void TLabel::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  AdjustBounds();
+}
+void TLabel::SetAlignment(TAlignment Value) {
+  FAlignment = Value;
+  Invalidate();
+}
+void TLabel::SetWordWrap(bool Value) {
+  FWordWrap = Value;
+  AdjustBounds();
+  Invalidate();
+}
+void TLabel::SetTransparent(bool Value) {
+  FTransparent = Value;
+  Invalidate();
+}
+void TLabel::SetLayout(TTextLayout Value) {
+  FLayout = Value;
+  Invalidate();
+}
+void TLabel::SetShowAccelChar(bool Value) {
+  FShowAccelChar = Value;
+  AdjustBounds();
+  Invalidate();
+}
+void TLabel::SetText(const String& Value) {
+  TGraphicControl::SetText(Value);
+  AdjustBounds();
+}
+void TLabel::FontChanged() {
+  TGraphicControl::FontChanged();
+  AdjustBounds();
+}
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
 
 void TLabel::Paint() {
   TCanvas* c = Canvas();
@@ -159,8 +188,7 @@ void TButton::DefaultHandler(TMessage& Message) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   TWinControl::DefaultHandler(Message);
 }
@@ -196,7 +224,9 @@ DEFINE_CLASS(TCheckBox) {
   Def.Property("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed).Default(false);
   Def.Property("Caption", &TCheckBox::Caption, &TCheckBox::SetCaption);
   Def.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false);
-  Def.Property("Color", &TCheckBox::Color, &TCheckBox::SetColor).Type(TypeInfo_TColor()).Stored(&TCheckBox::IsColorStored);
+  Def.Property("Color", &TCheckBox::Color, &TCheckBox::SetColor)
+      .Type(TypeInfo_TColor())
+      .Stored(&TCheckBox::IsColorStored);
   Def.Property("Enabled", &TCheckBox::Enabled, &TCheckBox::SetEnabled).Default(true);
   Def.Property("Font", &TCheckBox::Font, &TCheckBox::SetFont).Stored(&TCheckBox::IsFontStored);
   Def.Property("ParentColor", &TCheckBox::ParentColor, &TCheckBox::SetParentColor).Default(true);
@@ -244,9 +274,7 @@ void TCustomCheckBox::Toggle() {
 void TCustomCheckBox::DefaultHandler(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      FPressed = true;
-      return;
+    case WM_LBUTTONDBLCLK: FPressed = true; return;
     case WM_LBUTTONUP: {
       const short x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
       const bool inside = x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight();
@@ -262,11 +290,8 @@ void TCustomCheckBox::DefaultHandler(TMessage& Message) {
       }
       break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      Invalidate();
-      break;
-    default:
-      break;
+    case WM_KILLFOCUS: Invalidate(); break;
+    default: break;
   }
   TWinControl::DefaultHandler(Message);
 }
@@ -287,7 +312,8 @@ void TCustomCheckBox::PaintWindow(HDC DC) {
   if (Focused() && !Caption().empty()) {
     const int h = calc.bottom - calc.top, w = calc.right - calc.left;
     const int y = (ClientHeight() - h) / 2;
-    RECT f = left ? RECT{t.right - w - 1, y - 1, t.right + 1, y + h + 1} : RECT{t.left - 1, y - 1, t.left + w + 1, y + h + 1};
+    RECT f = left ? RECT{t.right - w - 1, y - 1, t.right + 1, y + h + 1}
+                  : RECT{t.left - 1, y - 1, t.left + w + 1, y + h + 1};
     ::DrawFocusRect(c.Handle(), &f);
   }
   c.SetHandle(nullptr);
@@ -328,8 +354,7 @@ public:
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     TPopupWindow::Dispatch(Message);
   }
@@ -452,13 +477,9 @@ void TComboBox::Pick(Integer Index) {
 
 void TComboBox::DefaultHandler(TMessage& Message) {
   switch (Message.Msg) {
-    case CM_RELEASE:
-      delete reinterpret_cast<TComboList*>(Message.WParam);
-      return;
+    case CM_RELEASE: delete reinterpret_cast<TComboList*>(Message.WParam); return;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      SetDroppedDown(!DroppedDown());
-      return;
+    case WM_LBUTTONDBLCLK: SetDroppedDown(!DroppedDown()); return;
     case WM_KEYDOWN: {
       const int n = FItems->Count();
       const bool alt = GetKeyState(VK_MENU) < 0;
@@ -470,12 +491,18 @@ void TComboBox::DefaultHandler(TMessage& Message) {
         switch (Message.WParam) {
           case VK_UP: FList->SetHot(std::max(0, FList->Hot() - 1)); return;
           case VK_DOWN: FList->SetHot(std::min(n - 1, FList->Hot() + 1)); return;
-          case VK_RETURN: if (FList->Hot() >= 0) Pick(FList->Hot()); else FList->CloseUp(); return;
+          case VK_RETURN:
+            if (FList->Hot() >= 0)
+              Pick(FList->Hot());
+            else
+              FList->CloseUp();
+            return;
           case VK_ESCAPE: FList->CloseUp(); return;
           default: return;
         }
       }
       int i = FItemIndex;
+      // clang-format off
       switch (Message.WParam) {
         case VK_UP: case VK_LEFT: i = std::max(0, i - 1); break;
         case VK_DOWN: case VK_RIGHT: i = std::min(n - 1, i + 1); break;
@@ -483,17 +510,13 @@ void TComboBox::DefaultHandler(TMessage& Message) {
         case VK_END: i = n - 1; break;
         default: TWinControl::DefaultHandler(Message); return;
       }
+      // clang-format on
       if (n > 0 && i != FItemIndex) Pick(i);
       return;
     }
-    case WM_KILLFOCUS:
-      Invalidate();
-      break;
-    case WM_SETFOCUS:
-      Invalidate();
-      break;
-    default:
-      break;
+    case WM_KILLFOCUS: Invalidate(); break;
+    case WM_SETFOCUS: Invalidate(); break;
+    default: break;
   }
   TWinControl::DefaultHandler(Message);
 }

@@ -126,9 +126,14 @@ public:
   Integer ItemIndex() const { return FItemIndex; }
   void SetItemIndex(Integer Value);
   TComboBoxStyle Style() const { return FStyle; }
-  void SetStyle(TComboBoxStyle Value) { FStyle = Value; Invalidate(); }
+  void SetStyle(TComboBoxStyle Value) {
+    FStyle = Value;
+    Invalidate();
+  }
   Integer ItemHeight() const { return FItemHeight; }
-  void SetItemHeight(Integer Value) { if (Value > 0) FItemHeight = Value; }
+  void SetItemHeight(Integer Value) {
+    if (Value > 0) FItemHeight = Value;
+  }
   Integer DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(Integer Value) { FDropDownCount = Value > 0 ? Value : 1; }
   bool DroppedDown() const { return FList != nullptr; }

@@ -1,6 +1,5 @@
 #include "vcl/SysUtils.h"
 
-
 void Abort() { throw EAbort(); }
 
 static String PositionText(const String& Msg, int Line, int Column) {
@@ -106,9 +105,7 @@ int CompareText(std::string_view A, std::string_view B) {
   return A.size() < B.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && CompareText(A, B) == 0;
-}
+bool SameText(std::string_view A, std::string_view B) { return A.size() == B.size() && CompareText(A, B) == 0; }
 
 String Trim(std::string_view S) {
   std::size_t b = 0, e = S.size();

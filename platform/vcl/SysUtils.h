@@ -38,18 +38,32 @@ public:
 };
 [[noreturn]] void Abort();
 
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
 class EInvalidCast : public Exception {
 public:
   EInvalidCast() : Exception("Invalid class typecast") {}
   explicit EInvalidCast(String Msg) : Exception(std::move(Msg)) {}
 };
-class EInvalidGraphic : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EListError : public Exception { using Exception::Exception; };
-class EComponentError : public Exception { using Exception::Exception; };
-class EPackageError : public Exception { using Exception::Exception; };
-class EResNotFound : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+class EListError : public Exception {
+  using Exception::Exception;
+};
+class EComponentError : public Exception {
+  using Exception::Exception;
+};
+class EPackageError : public Exception {
+  using Exception::Exception;
+};
+class EResNotFound : public Exception {
+  using Exception::Exception;
+};
 
 // Form-resource errors. Line and Column are 1-based positions in the text; 0 when the error
 // has no place in the text (a writer error, say).
@@ -63,11 +77,19 @@ private:
   int FLine;
   int FColumn;
 };
-class EReadError : public EFilerError { using EFilerError::EFilerError; };
-class EWriteError : public EFilerError { using EFilerError::EFilerError; };
-class EClassNotFound : public EFilerError { using EFilerError::EFilerError; };
+class EReadError : public EFilerError {
+  using EFilerError::EFilerError;
+};
+class EWriteError : public EFilerError {
+  using EFilerError::EFilerError;
+};
+class EClassNotFound : public EFilerError {
+  using EFilerError::EFilerError;
+};
 // Malformed text (bad token, unexpected end): always carries its line and column.
-class EParserError : public EReadError { using EReadError::EReadError; };
+class EParserError : public EReadError {
+  using EReadError::EReadError;
+};
 
 // ---------------------------------------------------------------------------------------
 // Sets over one-byte enumerations with consecutive values from 0 (at most 64 elements).
@@ -82,12 +104,22 @@ public:
   constexpr TSetOf(std::initializer_list<E> Items) {
     for (E e : Items) FBits |= Bit(e);
   }
-  static constexpr TSetOf FromBits(std::uint64_t Bits) { TSetOf s; s.FBits = Bits; return s; }
+  static constexpr TSetOf FromBits(std::uint64_t Bits) {
+    TSetOf s;
+    s.FBits = Bits;
+    return s;
+  }
   constexpr std::uint64_t Bits() const { return FBits; }
   constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
   constexpr bool Empty() const { return FBits == 0; }
-  constexpr TSetOf& Include(E e) { FBits |= Bit(e); return *this; }
-  constexpr TSetOf& Exclude(E e) { FBits &= ~Bit(e); return *this; }
+  constexpr TSetOf& Include(E e) {
+    FBits |= Bit(e);
+    return *this;
+  }
+  constexpr TSetOf& Exclude(E e) {
+    FBits &= ~Bit(e);
+    return *this;
+  }
   constexpr TSetOf operator+(TSetOf o) const { return FromBits(FBits | o.FBits); }
   constexpr TSetOf operator-(TSetOf o) const { return FromBits(FBits & ~o.FBits); }
   constexpr TSetOf operator*(TSetOf o) const { return FromBits(FBits & o.FBits); }

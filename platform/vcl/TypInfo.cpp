@@ -167,9 +167,7 @@ bool FindIntToIdent(PTypeInfo IntegerType, Integer Value, String& Ident) {
 }
 
 void RaiseUnassignedEvent() { throw EInvalidOperation("Event handler not assigned"); }
-void RaiseMethodSignature() {
-  throw EInvalidCast("Method signature does not match the event type");
-}
+void RaiseMethodSignature() { throw EInvalidCast("Method signature does not match the event type"); }
 
 // ---------------------------------------------------------------------------------------
 // Class records and the registry
@@ -183,8 +181,12 @@ std::vector<TClass>& Registry() {
 
 TClassInfo::TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define,
                        const std::type_info& Instance, bool DeclaresNotification)
-    : FName(Name), FParent(Parent), FFactory(Factory), FDefine(Define),
-      FModule(ModuleOfAddress(this)), FInstanceType(&Instance),
+    : FName(Name),
+      FParent(Parent),
+      FFactory(Factory),
+      FDefine(Define),
+      FModule(ModuleOfAddress(this)),
+      FInstanceType(&Instance),
       FHearsNotification(DeclaresNotification || (Parent && Parent->FHearsNotification)),
       FTypeInfo(TTypeInfo::MakeClass(nullptr)) {
   FTypeInfo.Name = FName;
@@ -289,8 +291,8 @@ std::vector<const TPropInfo*> GetPropList(TClass AClass) {
   std::vector<const TPropInfo*> list;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const TPropInfo& p : (*it)->OwnProps()) {
-      auto same = std::find_if(list.begin(), list.end(),
-                               [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
+      auto same =
+          std::find_if(list.begin(), list.end(), [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
       if (same != list.end())
         *same = &p;
       else

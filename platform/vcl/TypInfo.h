@@ -36,9 +36,9 @@ struct TTypeInfo {
   String Name;
   std::int64_t MinValue = 0;  // tkInteger, tkEnumeration
   std::int64_t MaxValue = 0;
-  std::vector<String> EnumNames;            // tkEnumeration: the name of value i at i
-  const TTypeInfo* CompType = nullptr;      // tkSet: the element enumeration
-  TClass ClassType = nullptr;               // tkClass
+  std::vector<String> EnumNames;              // tkEnumeration: the name of value i at i
+  const TTypeInfo* CompType = nullptr;        // tkSet: the element enumeration
+  TClass ClassType = nullptr;                 // tkClass
   const std::type_info* Signature = nullptr;  // tkMethod: the handler's function type
 
   static TTypeInfo MakeInteger(String Name, std::int64_t Min, std::int64_t Max);
@@ -55,7 +55,7 @@ PTypeInfo TypeInfoInteger();  // Integer: 32-bit signed
 PTypeInfo TypeInfoBoolean();  // enumeration False, True
 PTypeInfo TypeInfoString();
 
-String GetEnumName(PTypeInfo TypeInfo, std::int64_t Value);  // "" when out of range
+String GetEnumName(PTypeInfo TypeInfo, std::int64_t Value);   // "" when out of range
 int GetEnumValue(PTypeInfo TypeInfo, std::string_view Name);  // case-insensitive; -1 if none
 
 // ---------------------------------------------------------------------------------------
@@ -87,7 +87,7 @@ struct TMethod {
   static constexpr std::size_t CodeSize = 2 * sizeof(void*);
 
   TObject* Data = nullptr;
-  TThunk Thunk = nullptr;  // the caller for Signature, cast back before use
+  TThunk Thunk = nullptr;                            // the caller for Signature, cast back before use
   alignas(void*) unsigned char Code[CodeSize] = {};  // the member function pointer's bytes
   std::shared_ptr<void> Closure;                     // a plain function (FromFunction)
   const std::type_info* Signature = nullptr;
@@ -98,8 +98,8 @@ struct TMethod {
   bool SameCode(const TMethod& Other) const {
     if (Assigned() != Other.Assigned()) return false;
     if (!Assigned()) return true;
-    return std::memcmp(Code, Other.Code, CodeSize) == 0 && Closure == Other.Closure &&
-           Signature && Other.Signature && *Signature == *Other.Signature;
+    return std::memcmp(Code, Other.Code, CodeSize) == 0 && Closure == Other.Closure && Signature &&
+           Other.Signature && *Signature == *Other.Signature;
   }
   bool operator==(const TMethod& Other) const { return Data == Other.Data && SameCode(Other); }
 };
@@ -238,8 +238,8 @@ struct TClassInfo {
 
   // Instance: typeid of the class itself. DeclaresNotification: the class, or an ancestor
   // below TComponent, declares its own Notification (the parent's flag is added here).
-  TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define,
-             const std::type_info& Instance, bool DeclaresNotification);
+  TClassInfo(const char* Name, TClass Parent, TFactory Factory, TDefine Define, const std::type_info& Instance,
+             bool DeclaresNotification);
   ~TClassInfo();
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
@@ -340,15 +340,19 @@ struct IsMethodPtr : std::false_type {};
 template <class Sig>
 struct IsMethodPtr<TMethodPtr<Sig>> : std::true_type {};
 template <class V>
-concept HasTypeInfoFor = requires { TypeInfoFor(static_cast<const V*>(nullptr)); };
+concept HasTypeInfoFor = requires {
+  TypeInfoFor(static_cast<const V*>(nullptr));
+};
 template <class V>
 PTypeInfo IntegerInfo() {
-  static const TTypeInfo Info = TTypeInfo::MakeInteger(
-      std::is_same_v<V, Integer> ? "Integer" : std::is_same_v<V, Word> ? "Word"
-      : std::is_same_v<V, Byte> ? "Byte" : std::is_same_v<V, Cardinal> ? "Cardinal"
-      : std::is_same_v<V, std::int16_t> ? "Smallint" : "ShortInt",
-      static_cast<std::int64_t>(std::numeric_limits<V>::min()),
-      static_cast<std::int64_t>(std::numeric_limits<V>::max()));
+  static const TTypeInfo Info = TTypeInfo::MakeInteger(std::is_same_v<V, Integer>        ? "Integer"
+                                                       : std::is_same_v<V, Word>         ? "Word"
+                                                       : std::is_same_v<V, Byte>         ? "Byte"
+                                                       : std::is_same_v<V, Cardinal>     ? "Cardinal"
+                                                       : std::is_same_v<V, std::int16_t> ? "Smallint"
+                                                                                         : "ShortInt",
+                                                       static_cast<std::int64_t>(std::numeric_limits<V>::min()),
+                                                       static_cast<std::int64_t>(std::numeric_limits<V>::max()));
   return &Info;
 }
 }  // namespace typinfo_detail
@@ -369,11 +373,9 @@ PTypeInfo TypeInfoOf() {
     return TypeInfoString();
   } else if constexpr (IsSet<V>::value) {
     static const TTypeInfo Info =
-        TTypeInfo::MakeSet("set of " + TypeInfoOf<typename V::Element>()->Name,
-                           TypeInfoOf<typename V::Element>());
+        TTypeInfo::MakeSet("set of " + TypeInfoOf<typename V::Element>()->Name, TypeInfoOf<typename V::Element>());
     return &Info;
-  } else if constexpr (std::is_pointer_v<V> &&
-                       std::is_base_of_v<TObject, std::remove_pointer_t<V>>) {
+  } else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TObject, std::remove_pointer_t<V>>) {
     return std::remove_pointer_t<V>::StaticClass()->ClassTypeInfo();
   } else if constexpr (IsMethodPtr<V>::value) {
     static const TTypeInfo Info = TTypeInfo::MakeMethod("", typeid(typename V::Signature));
@@ -405,15 +407,15 @@ V FromOrd(std::int64_t Value) {
 // Declares a one-byte enumeration with consecutive values from 0 and its type information,
 // at namespace scope (the type information is found by argument-dependent lookup):
 //   DECLARE_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
-#define DECLARE_ENUM(E, ...)                                                  \
-  enum E : std::uint8_t { __VA_ARGS__ };                                      \
-  inline PTypeInfo TypeInfoFor(const E*) {                                    \
+#define DECLARE_ENUM(E, ...)                                                    \
+  enum E : std::uint8_t { __VA_ARGS__ };                                        \
+  inline PTypeInfo TypeInfoFor(const E*) {                                      \
     static const TTypeInfo Info = TTypeInfo::MakeEnumeration(#E, #__VA_ARGS__); \
-    return &Info;                                                             \
+    return &Info;                                                               \
   }
 // Type information for an enumeration declared elsewhere (values consecutive from 0).
-#define DECLARE_ENUM_TYPEINFO(E, ...)                                         \
-  inline PTypeInfo TypeInfoFor(const E*) {                                    \
+#define DECLARE_ENUM_TYPEINFO(E, ...)                                           \
+  inline PTypeInfo TypeInfoFor(const E*) {                                      \
     static const TTypeInfo Info = TTypeInfo::MakeEnumeration(#E, #__VA_ARGS__); \
-    return &Info;                                                             \
+    return &Info;                                                               \
   }

@@ -128,9 +128,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   }
   TWinControl* saved = CreationControl;
   CreationControl = this;
-  HWND h = CreateWindowExA(Params.ExStyle, cls.c_str(), Params.Caption.c_str(), Params.Style,
-                           Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, 0, 0,
-                           Params.Param);
+  HWND h = CreateWindowExA(Params.ExStyle, cls.c_str(), Params.Caption.c_str(), Params.Style, Params.X, Params.Y,
+                           Params.Width, Params.Height, Params.WndParent, 0, 0, Params.Param);
   CreationControl = saved;
   if (!h) throw EInvalidOperation("Error creating window for " + ClassName());
   FHandle = h;
@@ -212,8 +211,7 @@ void TWinControl::InsetChanged() {
 
 TRect TWinControl::ClientRect() const {
   const TRect in = NonClientInset();
-  return TRect(0, 0, std::max(0, Width() - in.Left - in.Right),
-               std::max(0, Height() - in.Top - in.Bottom));
+  return TRect(0, 0, std::max(0, Width() - in.Left - in.Right), std::max(0, Height() - in.Top - in.Bottom));
 }
 
 TPoint TWinControl::ClientOrigin() const {
@@ -317,8 +315,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     auto* w = static_cast<TWinControl*>(AControl);
     FTabList.push_back(w);
     w->ApplyParentCtl3D();
-    if (FHandle && !w->FHandle) w->CreateHandleTree();
-    else if (FHandle && w->FHandle) UpdateChildWindowPos(w);
+    if (FHandle && !w->FHandle)
+      w->CreateHandleTree();
+    else if (FHandle && w->FHandle)
+      UpdateChildWindowPos(w);
   }
   AControl->Invalidate();
   if (AControl->Align() != alNone) Realign();
@@ -404,11 +404,8 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
           c->SetBounds(Rect.Right - c->Width(), Rect.Top, c->Width(), h);
           Rect.Right -= c->Width();
           break;
-        case alClient:
-          c->SetBounds(Rect.Left, Rect.Top, w, h);
-          break;
-        default:
-          break;
+        case alClient: c->SetBounds(Rect.Left, Rect.Top, w, h); break;
+        default: break;
       }
     }
   };
@@ -514,8 +511,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
       i = (i <= 0 ? n : i) - 1;
     TWinControl* c = list[static_cast<std::size_t>(i)];
     if (c == CurControl) return nullptr;
-    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
-      return c;
+    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus()) return c;
   }
   return nullptr;
 }
@@ -594,12 +590,14 @@ bool TWinControl::DoKeyPress(TWMKey& Message) {
 void TWinControl::CNKeyDown(TWMKey& Message) {
   Message.Result = 1;
   LRESULT mask = 0;
+  // clang-format off
   switch (Message.CharCode) {
     case VK_TAB: mask = DLGC_WANTTAB; break;
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
     case VK_RETURN: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     default: break;
   }
+  // clang-format on
   if (mask != 0 && (Perform(CM_WANTSPECIALKEY, Message.CharCode, 0) == 0) &&
       ((Perform(WM_GETDLGCODE, 0, 0) & mask) == 0)) {
     if (TCustomForm* f = GetParentForm(this))
@@ -641,9 +639,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       PaintHandler(upd);
       return;
     }
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_SETFOCUS:
       if (TCustomForm* f = GetParentForm(this)) f->FocusArrived(this);
       DoEnter();
@@ -684,23 +680,13 @@ void TWinControl::Dispatch(TMessage& Message) {
       });
       return;
     case CN_KEYDOWN:
-    case CN_SYSKEYDOWN:
-      Crack<TWMKey>(Message, [&](TWMKey& K) { CNKeyDown(K); });
-      return;
+    case CN_SYSKEYDOWN: Crack<TWMKey>(Message, [&](TWMKey& K) { CNKeyDown(K); }); return;
     case CN_CHAR:
-    case CN_SYSCHAR:
-      Crack<TWMKey>(Message, [&](TWMKey& K) { CNChar(K); });
-      return;
-    case CN_KEYUP:
-      Message.Result = 0;
-      return;
-    case WM_GETDLGCODE:
-      Message.Result = DialogCode();
-      return;
+    case CN_SYSCHAR: Crack<TWMKey>(Message, [&](TWMKey& K) { CNChar(K); }); return;
+    case CN_KEYUP: Message.Result = 0; return;
+    case WM_GETDLGCODE: Message.Result = DialogCode(); return;
     case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-      ReflectOwnerDraw(Message);
-      return;
+    case WM_MEASUREITEM: ReflectOwnerDraw(Message); return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -726,8 +712,8 @@ void TWinControl::Dispatch(TMessage& Message) {
         }
       }
       // A press on a focusable control takes the focus, as the standard controls do.
-      if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK ||
-           Message.Msg == WM_RBUTTONDOWN) && FTabStop && !Focused() && CanFocus())
+      if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDOWN) &&
+          FTabStop && !Focused() && CanFocus())
         SetFocus();
       TMessage m = Message;
       m.LParam = MAKELPARAM(p.X, p.Y);
@@ -750,17 +736,13 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_ENABLEDCHANGED:
       if (FHandle) EnableWindow(FHandle, Enabled() ? TRUE : FALSE);
       return;
-    case WM_CLOSE:
-      DefaultHandler(Message);
-      return;
-    default:
-      TControl::Dispatch(Message);
+    case WM_CLOSE: DefaultHandler(Message); return;
+    default: TControl::Dispatch(Message);
   }
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {
-  if (FHandle)
-    Message.Result = DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+  if (FHandle) Message.Result = DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 
 // The message loop's key path. Key messages go first, as a control notification, to the

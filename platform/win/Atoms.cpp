@@ -1,10 +1,10 @@
 // Registered window messages: one table per station, so every process that registers the
 // same string (without regard to case) gets the same number.
-#include "win/Internal.h"
-
 #include <unistd.h>
 
 #include <unordered_map>
+
+#include "win/Internal.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ UINT RegisterWindowMessageA(LPCSTR lpString) {
     // Only complete lines count: the last may still be being written.
     UINT index = 0;
     std::size_t pos = 0;
-    for (std::size_t nl; index < kAtomCount && (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1, ++index)
+    for (std::size_t nl; index < kAtomCount && (nl = all.find('\n', pos)) != std::string::npos;
+         pos = nl + 1, ++index)
       cache->emplace(all.substr(pos, nl - pos), kFirstAtom + index);
     if (auto it = cache->find(key); it != cache->end()) return it->second;
     if (index >= kAtomCount) break;

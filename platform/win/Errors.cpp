@@ -1,9 +1,9 @@
 // Last-error codes and their system texts.
-#include "win/Internal.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "win/Internal.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ namespace win::detail {
 void SetError(DWORD code) { tLastError = code; }
 
 DWORD ErrnoToError(int e) {
+  // clang-format off
   switch (e) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: case ENOTDIR: return ERROR_FILE_NOT_FOUND;
@@ -79,6 +80,7 @@ DWORD ErrnoToError(int e) {
     case ETIMEDOUT: return ERROR_TIMEOUT;
     default: return ERROR_GEN_FAILURE;
   }
+  // clang-format on
 }
 
 DWORD SetErrnoError() {
@@ -92,8 +94,8 @@ DWORD SetErrnoError() {
 DWORD GetLastError() { return tLastError; }
 void SetLastError(DWORD dwErrCode) { tLastError = dwErrCode; }
 
-DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD /*dwLanguageId*/,
-                     LPSTR lpBuffer, DWORD nSize, void* /*Arguments*/) {
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD /*dwLanguageId*/, LPSTR lpBuffer,
+                     DWORD nSize, void* /*Arguments*/) {
   std::string text;
   if (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) {
     const char* t = TextOf(dwMessageId);

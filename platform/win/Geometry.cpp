@@ -1,7 +1,7 @@
 // Window positions and sizes, coordinate mapping, visibility, enabling, focus and capture.
-#include "win/Internal.h"
-
 #include <algorithm>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -64,9 +64,12 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
       auto& v = p->Children;
       if (after == HWND_BOTTOM || after == HWND_TOP || std::find(v.begin(), v.end(), after) != v.end()) {
         std::erase(v, h);
-        if (after == HWND_TOP) v.insert(v.begin(), h);
-        else if (after == HWND_BOTTOM) v.push_back(h);
-        else v.insert(std::find(v.begin(), v.end(), after) + 1, h);
+        if (after == HWND_TOP)
+          v.insert(v.begin(), h);
+        else if (after == HWND_BOTTOM)
+          v.push_back(h);
+        else
+          v.insert(std::find(v.begin(), v.end(), after) + 1, h);
       }
     }
   }
@@ -185,8 +188,10 @@ BOOL EnableWindow(HWND h, BOOL enable) {
   if (!w) return FALSE;
   bool wasDisabled = (w->Style & WS_DISABLED) != 0;
   if (wasDisabled == !enable) return wasDisabled;
-  if (enable) w->Style &= ~WS_DISABLED;
-  else w->Style |= WS_DISABLED;
+  if (enable)
+    w->Style &= ~WS_DISABLED;
+  else
+    w->Style |= WS_DISABLED;
   CallProc(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;
 }

@@ -3,9 +3,9 @@
 // retrieves them, as on the system.
 #include "win/Input.h"
 
-#include "win/Internal.h"
-
 #include <cstdlib>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -31,12 +31,14 @@ struct TLastPress {
 
 // Keys that stand for a left or right key as well.
 int Generic(int vk) {
+  // clang-format off
   switch (vk) {
     case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
     case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
     case VK_LMENU: case VK_RMENU: return VK_MENU;
     default: return 0;
   }
+  // clang-format on
 }
 
 void Set(bool* table, int vk, bool down, bool toggles) {
@@ -189,6 +191,7 @@ HWND InjectMouse(HWND topLevel, UINT message, int x, int y, int wheelDelta) {
   POINT screen{origin.x + x, origin.y + y};
   int button = 0;
   bool down = false;
+  // clang-format off
   switch (message) {
     case WM_LBUTTONDOWN: button = VK_LBUTTON; down = true; break;
     case WM_LBUTTONUP: button = VK_LBUTTON; break;
@@ -199,6 +202,7 @@ HWND InjectMouse(HWND topLevel, UINT message, int x, int y, int wheelDelta) {
     case WM_MOUSEMOVE: case WM_MOUSEWHEEL: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
   }
+  // clang-format on
   WPARAM keys = 0;
   {
     std::lock_guard<std::mutex> g(gInputMutex);

@@ -1,8 +1,6 @@
 // Shared internals of the window system: the station, error helpers, queue endpoints and
 // the window table. Not for callers outside platform/win.
 #pragma once
-#include "win/Windows.h"
-
 #include <pthread.h>
 #include <sys/types.h>
 
@@ -16,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "win/Windows.h"
 
 namespace win::detail {
 
@@ -138,9 +138,9 @@ struct TWindow {
   LONG_PTR UserData = 0;
   LONG_PTR Id = 0;
   HINSTANCE Instance = 0;
-  HWND Parent = 0;  // child windows
-  HWND Owner = 0;   // owned top-level windows
-  std::vector<HWND> Children;  // z-order, topmost first
+  HWND Parent = 0;                 // child windows
+  HWND Owner = 0;                  // owned top-level windows
+  std::vector<HWND> Children;      // z-order, topmost first
   int X = 0, Y = 0, W = 0, H = 0;  // in the parent's client area, screen for top-level
   std::string Text;
   std::vector<BYTE> Extra;
@@ -200,7 +200,7 @@ struct TTimer {
 };
 
 class TQueue {
- public:
+public:
   TQueue();
   ~TQueue();
   bool Ok() const { return FRing != nullptr; }
@@ -257,7 +257,7 @@ class TQueue {
   UINT_PTR NextTimerId = 0x7FF0;
   void Reply(TSendFrame& f, LRESULT r, bool failed);
 
- private:
+private:
   std::string FQid;
   DWORD FThreadId = 0;
   std::shared_ptr<TRing> FRing;
@@ -286,7 +286,7 @@ struct TObject {
   int WriteFd = -1;  // unnamed event: the pipe's write end
   std::string Path;  // named objects
   bool Writable = true;
-  std::size_t Size = 0;  // mapping
+  std::size_t Size = 0;   // mapping
   std::uint32_t Uid = 0;  // token
 };
 HANDLE AddHandle(std::shared_ptr<TObject> o);

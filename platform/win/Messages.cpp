@@ -1,8 +1,8 @@
 // Posting, sending, retrieving and dispatching messages, and the default window procedure.
-#include "win/Internal.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -222,10 +222,14 @@ DWORD GetQueueStatus(UINT flags) {
   q->Drain();
   DWORD now = 0;
   for (const MSG& m : q->Posted) {
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) now |= QS_KEY;
-    else if (m.message == WM_MOUSEMOVE) now |= QS_MOUSEMOVE;
-    else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) now |= QS_MOUSEBUTTON;
-    else now |= QS_POSTMESSAGE;
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+      now |= QS_KEY;
+    else if (m.message == WM_MOUSEMOVE)
+      now |= QS_MOUSEMOVE;
+    else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
+      now |= QS_MOUSEBUTTON;
+    else
+      now |= QS_POSTMESSAGE;
   }
   if (q->QuitPosted) now |= QS_POSTMESSAGE;
   if (!q->PendingSends.empty()) now |= QS_SENDMESSAGE;

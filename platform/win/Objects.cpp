@@ -9,20 +9,20 @@
 // (made under a temporary name, locked, then linked into place); whoever removes one holds
 // it exclusively meanwhile; and an opener, once it holds its shared lock, checks that the
 // file is still in place, else it lost the race to a remover and starts again.
-#include "win/Internal.h"
-
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 namespace {
@@ -81,7 +81,7 @@ TOpen OpenExisting(const std::string& path, int flags, bool wantFifo, int* fdOut
       SetErrnoError();
       return TOpen::Failed;
     }
-    struct stat st{};
+    struct stat st {};
     fstat(fd, &st);
     if (S_ISFIFO(st.st_mode) != wantFifo || !(S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode))) {
       close(fd);
@@ -97,7 +97,7 @@ TOpen OpenExisting(const std::string& path, int flags, bool wantFifo, int* fdOut
       usleep(kHeldPauseUs);
       continue;
     }
-    struct stat now{};
+    struct stat now {};
     if (fstat(fd, &st) != 0 || st.st_nlink == 0 || lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino ||
         now.st_dev != st.st_dev) {
       close(fd);  // removed before our hold: look again
@@ -264,7 +264,7 @@ HANDLE CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES sa, DWORD protect,
   });
   if (r == TOpen::Failed) return 0;
   bool existed = r == TOpen::Opened;
-  struct stat st{};
+  struct stat st {};
   fstat(fd, &st);
   o->Fd = fd;
   o->Size = static_cast<std::size_t>(st.st_size);
@@ -289,7 +289,7 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name) {
   TOpen r = OpenExisting(path, write ? O_RDWR : O_RDONLY, false, &fd);
   if (r == TOpen::Missing) SetError(ERROR_FILE_NOT_FOUND);
   if (r != TOpen::Opened) return 0;
-  struct stat st{};
+  struct stat st {};
   fstat(fd, &st);
   o->Fd = fd;
   o->Size = static_cast<std::size_t>(st.st_size);

@@ -1,8 +1,8 @@
 // Dirty rectangles and timers: the window system keeps what needs painting and which
 // timers are due; the queue turns them into WM_PAINT and WM_TIMER when it is otherwise empty.
-#include "win/Internal.h"
-
 #include <algorithm>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -66,11 +66,15 @@ BOOL ValidateRect(HWND h, const RECT* r) {
   // The dirty area is one rectangle: remove what is covered, keeping what may still be
   // dirty (a band that the validated rectangle spans completely can be cut off).
   if (r->left <= u.left && r->right >= u.right) {
-    if (r->top <= u.top && r->bottom > u.top) u.top = std::min(u.bottom, r->bottom);
-    else if (r->bottom >= u.bottom && r->top < u.bottom) u.bottom = std::max(u.top, r->top);
+    if (r->top <= u.top && r->bottom > u.top)
+      u.top = std::min(u.bottom, r->bottom);
+    else if (r->bottom >= u.bottom && r->top < u.bottom)
+      u.bottom = std::max(u.top, r->top);
   } else if (r->top <= u.top && r->bottom >= u.bottom) {
-    if (r->left <= u.left && r->right > u.left) u.left = std::min(u.right, r->right);
-    else if (r->right >= u.right && r->left < u.right) u.right = std::max(u.left, r->left);
+    if (r->left <= u.left && r->right > u.left)
+      u.left = std::min(u.right, r->right);
+    else if (r->right >= u.right && r->left < u.right)
+      u.right = std::max(u.left, r->left);
   }
   if (Empty(u)) w->Dirty = false;
   return TRUE;

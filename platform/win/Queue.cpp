@@ -1,7 +1,5 @@
 // The thread queue: posted messages in order, sent messages delivered while the thread
 // retrieves messages, replies, timers, WM_PAINT and WM_QUIT.
-#include "win/Internal.h"
-
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -10,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 
@@ -39,11 +39,13 @@ DWORD ClassBit(UINT msg) {
 }  // namespace
 
 bool CarriesPointers(UINT msg) {
+  // clang-format off
   switch (msg) {
     case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_DRAWITEM:
     case WM_MEASUREITEM: case WM_WINDOWPOSCHANGED: return true;
     default: return false;
   }
+  // clang-format on
 }
 
 namespace {
@@ -416,7 +418,8 @@ LRESULT TQueue::SendAcross(const std::shared_ptr<TWindowRef>& to, UINT msg, WPAR
       }
     }
     std::int64_t slice = 50;
-    if (timeout != INFINITE) slice = std::min<std::int64_t>(slice, static_cast<std::int64_t>(start + timeout - now));
+    if (timeout != INFINITE)
+      slice = std::min<std::int64_t>(slice, static_cast<std::int64_t>(start + timeout - now));
     Wait({}, slice, !block);
   }
 }

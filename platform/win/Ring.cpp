@@ -5,8 +5,6 @@
 // over ends a later sleep early. (A socket wakes its reader as the waker about to wait in
 // turn, which keeps two partners of a ping-pong on one processor; futexes did not, and cost
 // a wake-up across processors at every turn in some runs.)
-#include "win/Internal.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -18,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 namespace {
@@ -101,8 +101,7 @@ bool TRing::Ring() {
 }
 
 void TRing::Take(std::vector<TPacket>& out) {
-  if (__atomic_load_n(&Header->Tail, __ATOMIC_ACQUIRE) == __atomic_load_n(&Header->Head, __ATOMIC_RELAXED))
-    return;
+  if (__atomic_load_n(&Header->Tail, __ATOMIC_ACQUIRE) == __atomic_load_n(&Header->Head, __ATOMIC_RELAXED)) return;
   if (!LockRing(Header)) return;
   std::uint32_t cap = Cap;
   std::uint32_t count = Header->Tail - Header->Head;
@@ -116,8 +115,7 @@ std::shared_ptr<TRing> OpenRing(const std::string& qid) {
   TStation* s = Station();
   if (!s) return nullptr;
   // Queue names come from files other processes wrote: only what a queue name can hold.
-  if (qid.empty() || qid.size() > 40 ||
-      qid.find_first_not_of("0123456789abcdef-") != std::string::npos) {
+  if (qid.empty() || qid.size() > 40 || qid.find_first_not_of("0123456789abcdef-") != std::string::npos) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
@@ -134,7 +132,7 @@ std::shared_ptr<TRing> OpenRing(const std::string& qid) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(r->Fd, &st) != 0 || st.st_size < static_cast<off_t>(4096 + sizeof(TPacket))) {
     SetError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;

@@ -1,8 +1,6 @@
 // Security: SIDs for the station's accounts, access lists in the system's binary layout,
 // and SetKernelObjectSecurity, which turns an access list into the POSIX ACL of a named
 // object's file (owner-only plus one entry per admitted account).
-#include "win/Internal.h"
-
 #include <acl/libacl.h>
 #include <pwd.h>
 #include <sys/acl.h>
@@ -12,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -191,7 +191,7 @@ BOOL SetKernelObjectSecurity(HANDLE h, SECURITY_INFORMATION info, PSECURITY_DESC
     return FALSE;
   }
   if (o->Path.empty()) return TRUE;  // an unnamed object cannot be opened by anyone else
-  struct stat st{};
+  struct stat st {};
   if (fstat(o->Fd, &st) != 0) {
     SetErrnoError();
     return FALSE;

@@ -5,20 +5,20 @@
 //   q/<qid>    ring of a thread queue (locked by its thread), q/<qid>.s its bell socket
 //   o/<name>   named objects (a mapping's contents, or an event's state: sticky bit)
 //   atoms      registered window messages, one per line, only ever appended to
-#include "win/Internal.h"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 namespace {
@@ -51,8 +51,10 @@ void Sweep(TStation* s) {
     std::vector<std::string> names;
     std::vector<std::string> unfinished;
     while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-      else if (std::strncmp(e->d_name, ".new-", 5) == 0) unfinished.emplace_back(e->d_name);
+      if (e->d_name[0] != '.')
+        names.emplace_back(e->d_name);
+      else if (std::strncmp(e->d_name, ".new-", 5) == 0)
+        unfinished.emplace_back(e->d_name);
     }
     closedir(d);
     // A window or queue file still being made whose maker died half-way.
@@ -76,12 +78,12 @@ void Sweep(TStation* s) {
     close(fd);
   });
   each(s->Path("t"), [s](const std::string& path, const std::string& name) {
-    struct stat st{};
+    struct stat st {};
     if (stat(s->Path("w/" + name).c_str(), &st) != 0) unlink(path.c_str());
   });
   each(s->Path("q"), [](const std::string& path, const std::string& name) {
     if (name.size() > 2 && name.compare(name.size() - 2, 2, ".s") == 0) {
-      struct stat st{};
+      struct stat st {};
       if (stat(path.substr(0, path.size() - 2).c_str(), &st) == 0) return;
       // A bell without its ring: dead if nobody listens.
       int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -127,7 +129,7 @@ TStation* OpenStation() {
     delete s;
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (lstat(s->Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetError(ERROR_ACCESS_DENIED);
     delete s;
@@ -152,7 +154,7 @@ TStation* OpenStation() {
   mode_t pub = s->Shared ? 0666 : 0600;
   s->AtomFd = open(s->Path("atoms").c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, pub);
   // The umask must not narrow files every account of a shared station writes.
-  struct stat own{};
+  struct stat own {};
   if (s->AtomFd >= 0 && fstat(s->AtomFd, &own) == 0 && own.st_uid == geteuid()) fchmod(s->AtomFd, pub);
   if (s->AtomFd < 0) {
     SetErrnoError();
@@ -204,7 +206,8 @@ bool ProbeUnheld(int fd, int how) {
 }
 
 void UnlinkIfSame(const std::string& path, int fd) {
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   if (fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)
     unlink(path.c_str());
 }

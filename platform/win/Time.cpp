@@ -1,11 +1,11 @@
 // Tick count, sleeping and process/thread identities.
-#include "win/Internal.h"
-
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 

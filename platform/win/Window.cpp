@@ -1,8 +1,6 @@
 // Windows: classes, the process's window table, each window's station file (its handle,
 // unique in the station, and the lock that tells other processes it lives), creation and
 // destruction, and the parent/child tree.
-#include "win/Internal.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +14,8 @@
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
+
+#include "win/Internal.h"
 
 namespace win::detail {
 namespace {
@@ -84,8 +84,10 @@ HWND ClaimHandle(TQueue* q, bool topLevel, int* fdOut) {
     r = 0x10000u + r % (0x7FFFFFFFu - 0x10000u);
     f.Hwnd = r;
     if (pwrite(fd, &f, sizeof f, 0) != static_cast<ssize_t>(sizeof f)) break;
-    if (link(tmp.c_str(), s->Path("w/" + HexName(r)).c_str()) == 0) h = r;
-    else if (errno != EEXIST) break;
+    if (link(tmp.c_str(), s->Path("w/" + HexName(r)).c_str()) == 0)
+      h = r;
+    else if (errno != EEXIST)
+      break;
   }
   if (!h) SetErrnoError();
   unlink(tmp.c_str());
@@ -142,7 +144,8 @@ void SweepDead(const std::shared_ptr<TWindowRef>& ref) {
   TStation* s = Station();
   std::string name = HexName(ref->Handle);
   std::string path = s->Path("w/" + name);
-  struct stat a{}, b{};
+  struct stat a {
+  }, b{};
   if (fstat(ref->Fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino) {
     unlink(s->Path("t/" + name).c_str());
     unlink(path.c_str());
@@ -335,8 +338,10 @@ std::vector<HWND> TopLevelWindows() {
       if (w->TopLevel()) out.push_back(h);
       continue;
     }
-    if (auto r = ResolveWindow(h)) out.push_back(h);  // the marker says top-level
-    else if (!r) unlink(s->Path("t/" + HexName(h)).c_str());
+    if (auto r = ResolveWindow(h))
+      out.push_back(h);  // the marker says top-level
+    else if (!r)
+      unlink(s->Path("t/" + HexName(h)).c_str());
   }
   return out;
 }
@@ -356,8 +361,7 @@ POINT ClientOrigin(const TWindow* w) {
 using namespace win::detail;
 
 ATOM RegisterClassA(const WNDCLASSA* c) {
-  if (!c || !c->lpszClassName || !*c->lpszClassName || !c->lpfnWndProc || c->cbWndExtra < 0 ||
-      c->cbClsExtra < 0) {
+  if (!c || !c->lpszClassName || !*c->lpszClassName || !c->lpfnWndProc || c->cbWndExtra < 0 || c->cbClsExtra < 0) {
     SetError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -402,8 +406,8 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR name, WNDCLASSA* out) {
   return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w,
-                     int h, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   std::shared_ptr<TClass> cls;
   {
     std::lock_guard<std::mutex> g(gClassMutex);
@@ -446,8 +450,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   win->ExStyle = exStyle;
   win->Instance = inst;
   win->Id = child ? static_cast<LONG_PTR>(menu) : 0;
-  if (child) win->Parent = parent;
-  else win->Owner = parent;
+  if (child)
+    win->Parent = parent;
+  else
+    win->Owner = parent;
   win->X = x;
   win->Y = y;
   win->W = std::max(0, w);

@@ -1,8 +1,8 @@
 // Window data: the window longs (procedure, user data, styles, extra bytes), calling a
 // previous procedure, and window texts.
-#include "win/Internal.h"
-
 #include <cstring>
+
+#include "win/Internal.h"
 
 using namespace win::detail;
 
@@ -48,15 +48,27 @@ LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR v) {
       old = reinterpret_cast<LONG_PTR>(w->Proc);
       w->Proc = reinterpret_cast<WNDPROC>(v);
       return old;
-    case GWLP_HINSTANCE: old = static_cast<LONG_PTR>(w->Instance); w->Instance = static_cast<HINSTANCE>(v); return old;
-    case GWLP_ID: old = w->Id; w->Id = v; return old;
+    case GWLP_HINSTANCE:
+      old = static_cast<LONG_PTR>(w->Instance);
+      w->Instance = static_cast<HINSTANCE>(v);
+      return old;
+    case GWLP_ID:
+      old = w->Id;
+      w->Id = v;
+      return old;
     case GWL_STYLE:
       old = static_cast<LONG_PTR>(w->Style);
       // Whether a window is a child is fixed at creation: its handle's station entry says so.
       w->Style = (static_cast<DWORD>(v) & ~WS_CHILD) | (w->Style & WS_CHILD);
       return old;
-    case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w->ExStyle); w->ExStyle = static_cast<DWORD>(v); return old;
-    case GWLP_USERDATA: old = w->UserData; w->UserData = v; return old;
+    case GWL_EXSTYLE:
+      old = static_cast<LONG_PTR>(w->ExStyle);
+      w->ExStyle = static_cast<DWORD>(v);
+      return old;
+    case GWLP_USERDATA:
+      old = w->UserData;
+      w->UserData = v;
+      return old;
     default:
       if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->Extra.size()) {
         std::memcpy(&old, w->Extra.data() + index, sizeof old);

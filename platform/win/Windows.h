@@ -14,10 +14,10 @@
 // All processes of one user meet in a window station (see README, WINSTATION_DIR). Window
 // handles are unique across the station; kernel object handles belong to one process.
 #pragma once
-#include "win/WinTypes.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "win/WinTypes.h"
 
 // ---- types ----------------------------------------------------------------------------
 using SHORT = std::int16_t;
@@ -341,11 +341,10 @@ BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASSA* lpWndClas
 // its parent's process and thread; its position is relative to the parent's client area.
 // The client area is the whole window (frames are drawn by the framework).
 // Sent during creation: WM_NCCREATE, WM_CREATE (lParam = CREATESTRUCTA*), WM_SIZE, WM_MOVE.
-HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                     int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                     LPVOID lpParam);
-HWND CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
-                   int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                   HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 // Sends WM_DESTROY to the window, then to its children, then WM_NCDESTROY; only the thread
 // that created the window may destroy it.
 BOOL DestroyWindow(HWND hWnd);
@@ -481,8 +480,7 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
                      DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 // Auto-reset events only (bManualReset TRUE fails with ERROR_NOT_SUPPORTED).
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
-                    LPCSTR lpName);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
 HANDLE OpenEventA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);

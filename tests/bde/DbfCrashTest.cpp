@@ -11,8 +11,8 @@
 #include <map>
 #include <random>
 
-#include "support/TempDir.h"
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 
 using dbf::Table;
 using dbf::Value;
@@ -121,7 +121,8 @@ TEST(DbfCrash, KilledEditorLeavesTheOldOrTheNewRecord) {
     ASSERT_EQ(t->RecordCount(), 1u);
     const uint8_t* rec = t->ReadRecord(0);
     Value num = t->GetValue(rec, 1, 0);
-    ASSERT_TRUE(num == Value(reported) || num == Value(reported + 1)) << "record holds neither the old nor the new post";
+    ASSERT_TRUE(num == Value(reported) || num == Value(reported + 1))
+        << "record holds neither the old nor the new post";
     ExpectRecord(*t, 0, std::get<int64_t>(num));
   }
 }
@@ -131,7 +132,8 @@ namespace {
 // Every file of a directory with its bytes, hidden ones included.
 std::map<std::string, std::string> Listing(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
-  for (auto& e : std::filesystem::directory_iterator(dir)) files[e.path().filename().string()] = ReadBytes(e.path());
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    files[e.path().filename().string()] = ReadBytes(e.path());
   return files;
 }
 
@@ -240,7 +242,7 @@ TEST(DbfCrash, RecordsInFlightAreTakenBackOnTheNextOpenForWriting) {
     }
   }
   const std::string clean = ReadBytes(path);
-  const std::string counted = clean.substr(0, clean.size() - 1);  // without the end marker
+  const std::string counted = clean.substr(0, clean.size() - 1);    // without the end marker
   const std::string rec = clean.substr(clean.size() - 1 - 22, 22);  // the last record
   const struct {
     const char* Name;

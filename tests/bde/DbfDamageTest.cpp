@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "support/TempDir.h"
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 
 using dbf::Table;
 
@@ -33,34 +33,40 @@ struct DamageCase {
   const char* Name;
   const char* DamagedFile;  // "dbf" or "dbt": the file the error must name
   std::function<void(std::string& dbf, std::string& dbt)> Damage;
-  const char* Fault;     // part of the error text
-  bool AtOpen;           // found while opening, else while reading the records
+  const char* Fault;  // part of the error text
+  bool AtOpen;        // found while opening, else while reading the records
 };
 
 const DamageCase kCases[] = {
     {"TooShort", "dbf", [](std::string& d, std::string&) { d.resize(20); }, "too short", true},
-    {"TruncatedRecords", "dbf", [](std::string& d, std::string&) { d.resize(kHeader + kRecord + 5); }, "truncated", true},
+    {"TruncatedRecords", "dbf", [](std::string& d, std::string&) { d.resize(kHeader + kRecord + 5); }, "truncated",
+     true},
     {"RecordLengthMismatch", "dbf", [](std::string& d, std::string&) { Patch(d, 10, std::string("\x20\x00", 2)); },
      "does not match", true},
-    {"HeaderLengthBeyondFile", "dbf", [](std::string& d, std::string&) { Patch(d, 8, "\xFF\x7F"); }, "header length", true},
-    {"UnterminatedFields", "dbf", [](std::string& d, std::string&) { d[kHeader - 1] = 'X'; }, "not terminated", true},
+    {"HeaderLengthBeyondFile", "dbf", [](std::string& d, std::string&) { Patch(d, 8, "\xFF\x7F"); },
+     "header length", true},
+    {"UnterminatedFields", "dbf", [](std::string& d, std::string&) { d[kHeader - 1] = 'X'; }, "not terminated",
+     true},
     {"UnknownVersion", "dbf", [](std::string& d, std::string&) { d[0] = char(0x30); }, "version byte", true},
     {"UnknownFieldType", "dbf", [](std::string& d, std::string&) { d[32 + 11] = 'Q'; }, "unsupported type", true},
     {"BadFieldSize", "dbf", [](std::string& d, std::string&) { d[32 + 64 + 16] = 9; }, "invalid size", true},
-    {"UnknownLanguageDriver", "dbf", [](std::string& d, std::string&) { d[29] = char(0xEE); }, "language driver", true},
+    {"UnknownLanguageDriver", "dbf", [](std::string& d, std::string&) { d[29] = char(0xEE); }, "language driver",
+     true},
     {"MissingMemoFile", "dbt", [](std::string&, std::string& m) { m.clear(); }, "does not exist", true},
     {"TruncatedMemoHeader", "dbt", [](std::string&, std::string& m) { m.resize(10); }, "too short", true},
     {"MemoPointerBeyondFile", "dbt", [](std::string& d, std::string&) { Patch(d, kHeader + 13, "      9999"); },
      "beyond the end", false},
     {"MemoPointerNotANumber", "dbf", [](std::string& d, std::string&) { Patch(d, kHeader + 13, "     12ab3"); },
      "bad memo pointer", false},
-    {"MemoBlockHeaderGone", "dbt", [](std::string&, std::string& m) { Patch(m, 512, std::string(4, '\0')); }, "no block header",
-     false},
-    {"MemoLengthBeyondFile", "dbt", [](std::string&, std::string& m) { Patch(m, 512 + 4, std::string("\x00\x00\x10\x00", 4)); },
+    {"MemoBlockHeaderGone", "dbt", [](std::string&, std::string& m) { Patch(m, 512, std::string(4, '\0')); },
+     "no block header", false},
+    {"MemoLengthBeyondFile", "dbt",
+     [](std::string&, std::string& m) { Patch(m, 512 + 4, std::string("\x00\x00\x10\x00", 4)); },
      "runs past the end", false},
     {"TruncatedMemoData", "dbt", [](std::string&, std::string& m) { m.resize(512 + 4); }, "truncated", false},
     {"BadNumber", "dbf", [](std::string& d, std::string&) { Patch(d, kHeader + 9, "1x2 "); }, "bad number", false},
-    {"StrayCharacters", "dbf", [](std::string& d, std::string&) { Patch(d, kHeader + 9, "  -+"); }, "bad number", false},
+    {"StrayCharacters", "dbf", [](std::string& d, std::string&) { Patch(d, kHeader + 9, "  -+"); }, "bad number",
+     false},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 // records stay marked, text follows the language driver, and memo blocks hold any bytes.
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 
 using dbf::Date;
 using dbf::FieldKind;
@@ -24,9 +24,15 @@ const std::vector<dbf::NewField> kFields = {
     {"OK", 'L'},       {"DAY", 'D'},      {"NOTES", 'M'},   {"DATA", 'B'},        {"PIC", 'G'}};
 
 std::vector<Value> SampleRow(int i) {
-  return {std::string("Row ") + std::to_string(i), int64_t(i * 7 - 3), double(i) * 1e9, 12.5 + i,
-          -0.125 * i, (i % 2) == 0, Date{2000 + i, 1 + i % 12, 1 + i % 28},
-          std::string("Memo text of row ") + std::to_string(i) + "\r\nsecond line", AllBytes().substr(size_t(i)),
+  return {std::string("Row ") + std::to_string(i),
+          int64_t(i * 7 - 3),
+          double(i) * 1e9,
+          12.5 + i,
+          -0.125 * i,
+          (i % 2) == 0,
+          Date{2000 + i, 1 + i % 12, 1 + i % 28},
+          std::string("Memo text of row ") + std::to_string(i) + "\r\nsecond line",
+          AllBytes().substr(size_t(i)),
           std::string(1000 + size_t(i), char('A' + i % 26))};
 }
 
@@ -39,9 +45,10 @@ TEST(DbfFile, EveryKindSurvivesReopening) {
     auto t = Table::Open(dir / "t.dbf", true);
     std::vector<FieldKind> kinds;
     for (auto& f : t->Fields()) kinds.push_back(f.Kind);
-    EXPECT_EQ(kinds, (std::vector<FieldKind>{FieldKind::String, FieldKind::Integer, FieldKind::Float, FieldKind::Float,
-                                             FieldKind::Float, FieldKind::Boolean, FieldKind::Date, FieldKind::Memo,
-                                             FieldKind::Blob, FieldKind::Graphic}));
+    EXPECT_EQ(kinds,
+              (std::vector<FieldKind>{FieldKind::String, FieldKind::Integer, FieldKind::Float, FieldKind::Float,
+                                      FieldKind::Float, FieldKind::Boolean, FieldKind::Date, FieldKind::Memo,
+                                      FieldKind::Blob, FieldKind::Graphic}));
     for (int i = 0; i < 5; ++i) {
       auto r = t->NewRecord();
       auto row = SampleRow(i);
@@ -56,7 +63,8 @@ TEST(DbfFile, EveryKindSurvivesReopening) {
   for (uint32_t i = 0; i < 5; ++i) {
     const uint8_t* rec = t->ReadRecord(i);
     auto row = SampleRow(int(i));
-    for (size_t f = 0; f < row.size(); ++f) EXPECT_EQ(t->GetValue(rec, f, i), row[f]) << "record " << i << " field " << f;
+    for (size_t f = 0; f < row.size(); ++f)
+      EXPECT_EQ(t->GetValue(rec, f, i), row[f]) << "record " << i << " field " << f;
   }
   const uint8_t* rec = t->ReadRecord(5);
   for (size_t f = 0; f < kFields.size(); ++f) EXPECT_EQ(t->GetValue(rec, f, 5), Value(std::monostate{})) << f;
@@ -100,11 +108,13 @@ struct DriverCase {
 
 TEST(DbfFile, TextFollowsTheLanguageDriver) {
   const DriverCase cases[] = {
-      {0x57, "Crème brûlée", "Cr\xE8me br\xFBl\xE9" "e"},
-      {0x65, "Привет", "\x8F\xE0\xA8\xA2\xA5\xE2"},                 // cp866
-      {0xC9, "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},                 // cp1251
-      {0x02, "Zürich", "Z\x81rich"},                                 // cp850
-      {0xC8, "Łódź", "\xA3\xF3\x64\x9F"},                           // cp1250
+      {0x57, "Crème brûlée",
+       "Cr\xE8me br\xFBl\xE9"
+       "e"},
+      {0x65, "Привет", "\x8F\xE0\xA8\xA2\xA5\xE2"},  // cp866
+      {0xC9, "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},  // cp1251
+      {0x02, "Zürich", "Z\x81rich"},                 // cp850
+      {0xC8, "Łódź", "\xA3\xF3\x64\x9F"},            // cp1250
   };
   for (const auto& c : cases) {
     TTempDir dir;

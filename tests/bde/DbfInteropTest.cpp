@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "bde/DBTables.h"
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 
 using dbf::Date;
 using dbf::Table;
@@ -73,7 +73,8 @@ void DumpJson(const std::filesystem::path& table, const std::filesystem::path& o
     o << (first ? "\n{" : ",\n{");
     first = false;
     for (size_t f = 0; f < t->Fields().size(); ++f)
-      o << (f ? ", " : "") << JsonString(t->Fields()[f].Name) << ": " << Json(t->Fields()[f], t->GetValue(rec, f, i));
+      o << (f ? ", " : "") << JsonString(t->Fields()[f].Name) << ": "
+        << Json(t->Fields()[f], t->GetValue(rec, f, i));
     o << "}";
   }
   o << "\n]\n";
@@ -84,7 +85,8 @@ int RunCommand(const std::string& command) { return std::system((command + " 2>&
 int CompareWithDbfread(const std::filesystem::path& table, const TTempDir& dir) {
   auto dump = dir / (table.stem().string() + ".json");
   DumpJson(table, dump);
-  return RunCommand(std::string("/usr/bin/python3 ") + RI_DBFREAD_COMPARE + " '" + table.string() + "' '" + dump.string() + "'");
+  return RunCommand(std::string("/usr/bin/python3 ") + RI_DBFREAD_COMPARE + " '" + table.string() + "' '" +
+                    dump.string() + "'");
 }
 
 }  // namespace
@@ -105,20 +107,31 @@ TEST(DbfInterop, AwkwardValuesReadTheSameInDbfread) {
     TTempDir dir;
     auto path = dir / "odd.dbf";
     Table::Create(path,
-                  {{"TEXT", 'C', 40}, {"I", 'N', 9}, {"BIGN", 'N', 15}, {"F", 'N', 12, 4}, {"FL", 'F', 19, 9},
-                   {"L", 'L'}, {"D", 'D'}, {"M", 'M'}, {"B", 'B'}, {"G", 'G'}},
+                  {{"TEXT", 'C', 40},
+                   {"I", 'N', 9},
+                   {"BIGN", 'N', 15},
+                   {"F", 'N', 12, 4},
+                   {"FL", 'F', 19, 9},
+                   {"L", 'L'},
+                   {"D", 'D'},
+                   {"M", 'M'},
+                   {"B", 'B'},
+                   {"G", 'G'}},
                   driver);
     auto t = Table::Open(path, true);
     std::string binary;
     for (int i = 0; i < 700; ++i) binary += char((i * 131 + 7) % 256);
-    std::string text = driver == 0x57 ? "Ärger über Öl, naïve" : driver == 0x65 ? "Ёжик в тумане" : "Zażółć gęślą jaźń";
+    std::string text = driver == 0x57   ? "Ärger über Öl, naïve"
+                       : driver == 0x65 ? "Ёжик в тумане"
+                                        : "Zażółć gęślą jaźń";
     const std::vector<std::vector<Value>> rows = {
         {text, int64_t(-12345678), 123456789012345.0, -0.0625, 3.141592653, true, Date{1999, 12, 31},
          text + "\r\n" + std::string(1500, 'm'), binary, std::string("\x1F at the start", 15)},
         {std::string("  leading blanks"), int64_t(0), 0.0, 9999999.9999, -1e-9, false, Date{2000, 2, 29},
-         std::string("memo with \x1F in it"), std::string(511, 'x') + std::string(3, '\x1A'), std::string(1, '\0')},
-        {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
-         std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}},
+         std::string("memo with \x1F in it"), std::string(511, 'x') + std::string(3, '\x1A'),
+         std::string(1, '\0')},
+        {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
+         std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}},
     };
     for (const auto& row : rows) {
       auto r = t->NewRecord();
@@ -139,8 +152,8 @@ TEST(DbfInterop, TableWrittenByOgr2ogrOpensWithTheSameValues) {
            "\"Gam, ma\",,3.125,1999-12-31\n"
            "Öl und Ähren,2147483,-1000.5,2024-02-29\n";
   }
-  ASSERT_EQ(RunCommand("ogr2ogr -f 'ESRI Shapefile' -oo AUTODETECT_TYPE=YES '" + (dir / "out.dbf").string() + "' '" +
-                (dir / "in.csv").string() + "'"),
+  ASSERT_EQ(RunCommand("ogr2ogr -f 'ESRI Shapefile' -oo AUTODETECT_TYPE=YES '" + (dir / "out.dbf").string() +
+                       "' '" + (dir / "in.csv").string() + "'"),
             0);
   auto t = Table::Open(dir / "out.dbf", false);
   ASSERT_EQ(t->RecordCount(), 4u);
@@ -157,7 +170,8 @@ TEST(DbfInterop, TableWrittenByOgr2ogrOpensWithTheSameValues) {
   };
   for (uint32_t i = 0; i < 4; ++i) {
     const uint8_t* rec = t->ReadRecord(i);
-    for (size_t f = 0; f < 4; ++f) EXPECT_EQ(t->GetValue(rec, f, i), want[i][f]) << "record " << i << " field " << f;
+    for (size_t f = 0; f < 4; ++f)
+      EXPECT_EQ(t->GetValue(rec, f, i), want[i][f]) << "record " << i << " field " << f;
   }
   // And as a dataset, the way a form would show it.
   TTable table(nullptr);

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "bde/DBTables.h"
 #include "bde/DbfTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void MakeTable(const std::filesystem::path& path) {
 
 // Points DB_ALIASES at a file of our own for one test.
 class AliasFile {
- public:
+public:
   explicit AliasFile(const std::string& text) {
     FPath = FDir / "aliases.conf";
     std::ofstream(FPath) << text;
@@ -37,7 +37,7 @@ class AliasFile {
   ~AliasFile() { unsetenv("DB_ALIASES"); }
   const TTempDir& Dir() const { return FDir; }
 
- private:
+private:
   TTempDir FDir;
   std::filesystem::path FPath;
 };
@@ -146,7 +146,7 @@ TEST(Database, TableFindsItsDatabaseByName) {
   EXPECT_EQ(fields, (std::vector<String>{"NAME", "SIZE", "WEIGHT", "AREA", "BMP"}));
   EXPECT_EQ(table->FieldByName("BMP")->DataType(), ftBlob);
   EXPECT_THROW(table->SetTableName("other.dbf"), EDatabaseError);  // not while open
-  db->SetConnected(false);                                          // closes its tables
+  db->SetConnected(false);                                         // closes its tables
   EXPECT_FALSE(table->Active());
   table->SetTableName("stations");
   table->Open();  // connects the database again

@@ -1,24 +1,24 @@
 // The data-aware controls on a form, driven through the real message loop with injected
 // mouse and keys, editing a real table that is read back after reopening.
-#include "db/DBCtrls.h"
-
 #include <cstdlib>
 
 #include "DbFixture.h"
+#include "db/DBCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Input.h"
 
 namespace {
 
 class ControlsFixture : public TableFixture {
- protected:
+protected:
   void SetUp() override {
     // A station of our own for this process, so no other test process sees its windows.
     static const TTempDir station;
     setenv("WINSTATION_DIR", (station.Path() / "station").c_str(), 1);
     TableFixture::SetUp();
     win::ResetInput();
-    Application->SetOnException(TExceptionEvent::FromFunction([this](TObject*, Exception* E) { Errors.push_back(E->Message()); }));
+    Application->SetOnException(
+        TExceptionEvent::FromFunction([this](TObject*, Exception* E) { Errors.push_back(E->Message()); }));
     Source = new TDataSource(nullptr);
     Source->SetDataSet(Table);
     Form = new TForm(nullptr);
@@ -104,7 +104,7 @@ TEST_F(ControlsFixture, TypingEditsAndLeavingWritesTheField) {
   Type("ie");
   EXPECT_EQ(Table->State(), dsEdit);
   EXPECT_EQ(Table->FieldByName("NAME")->AsString(), "Ann");  // not yet: the control holds it
-  Click(Note, 5, 5);  // leaving the edit writes its text into the field
+  Click(Note, 5, 5);                                         // leaving the edit writes its text into the field
   EXPECT_EQ(Table->FieldByName("NAME")->AsString(), "Annie");
   Key(VK_END);
   Type(" more");

@@ -11,13 +11,15 @@ namespace {
 // Records every virtual operation the link hears, except the ones whose default the
 // cases check (DataSetScrolled and LayoutChanged turn into DataSetChanged).
 class TRecordingLink : public TDataLink {
- public:
+public:
   std::vector<std::string> Log;
 
- protected:
+protected:
   void ActiveChanged() override { Log.push_back("ActiveChanged"); }
   void DataSetChanged() override { Log.push_back("DataSetChanged"); }
-  void RecordChanged(TField* Field) override { Log.push_back(Field ? "RecordChanged(" + Field->FieldName() + ")" : "RecordChanged"); }
+  void RecordChanged(TField* Field) override {
+    Log.push_back(Field ? "RecordChanged(" + Field->FieldName() + ")" : "RecordChanged");
+  }
   void EditingChanged() override { Log.push_back("EditingChanged"); }
   void CheckBrowseMode() override { Log.push_back("CheckBrowseMode"); }
   void UpdateData() override { Log.push_back("UpdateData"); }
@@ -26,10 +28,10 @@ class TRecordingLink : public TDataLink {
 
 // A link like the inspector's: only ActiveChanged and DataSetChanged overridden.
 class TCountingLink : public TDataLink {
- public:
+public:
   int Active = 0, Changed = 0;
 
- protected:
+protected:
   void ActiveChanged() override { ++Active; }
   void DataSetChanged() override { ++Changed; }
 };
@@ -43,13 +45,14 @@ struct World {
 
 struct NoticeCase {
   const char* Name;
-  bool Open;        // Table open before the action
-  bool Bound;       // link bound to Source before the action
+  bool Open;                            // Table open before the action
+  bool Bound;                           // link bound to Source before the action
   std::function<void(World&)> Prepare;  // more set-up, not logged
   std::function<void(World&)> Action;
   std::vector<std::string> Expected;
 };
 
+// clang-format off
 const NoticeCase kCases[] = {
     {"OpenDataset", false, true, nullptr, [](World& w) { w.Table->Open(); }, {"ActiveChanged"}},
     {"CloseDataset", true, true, nullptr, [](World& w) { w.Table->Close(); }, {"ActiveChanged"}},
@@ -106,11 +109,12 @@ const NoticeCase kCases[] = {
     {"NothingWhileInactive", false, true, nullptr,
      [](World& w) { w.Table->DataEvent(deDataSetChange, 0); w.Table->DataEvent(deLayoutChange, 0); }, {}},
 };
+// clang-format on
 
 }  // namespace
 
 class DataLinkNotices : public ::testing::TestWithParam<NoticeCase> {
- protected:
+protected:
   TTempDir Dir;
 };
 

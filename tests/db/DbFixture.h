@@ -13,8 +13,14 @@
 
 // NAME C(12), NUM N(6), PRICE N(8,2), FLAG L, DAY D, NOTE M, DATA B, PIC G; three records.
 inline void MakePeopleTable(const std::filesystem::path& path) {
-  dbf::Table::Create(path, {{"NAME", 'C', 12}, {"NUM", 'N', 6}, {"PRICE", 'N', 8, 2}, {"FLAG", 'L'}, {"DAY", 'D'},
-                            {"NOTE", 'M'}, {"DATA", 'B'}, {"PIC", 'G'}});
+  dbf::Table::Create(path, {{"NAME", 'C', 12},
+                            {"NUM", 'N', 6},
+                            {"PRICE", 'N', 8, 2},
+                            {"FLAG", 'L'},
+                            {"DAY", 'D'},
+                            {"NOTE", 'M'},
+                            {"DATA", 'B'},
+                            {"PIC", 'G'}});
   auto t = dbf::Table::Open(path, true);
   const char* names[] = {"Ann", "Bob", "Cyd"};
   for (int i = 0; i < 3; ++i) {
@@ -30,7 +36,7 @@ inline void MakePeopleTable(const std::filesystem::path& path) {
 }
 
 class TableFixture : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     MakePeopleTable(Dir.Path() / "people.dbf");
     Table = new TTable(nullptr);

@@ -12,10 +12,11 @@ TEST_F(TableFixture, FieldsFollowTheTypeMapping) {
     TFieldType Type;
     TClass Class;
   };
-  const Want want[] = {{"NAME", ftString, TStringField::StaticClass()},  {"NUM", ftInteger, TIntegerField::StaticClass()},
-                       {"PRICE", ftFloat, TFloatField::StaticClass()},   {"FLAG", ftBoolean, TBooleanField::StaticClass()},
-                       {"DAY", ftDate, TDateField::StaticClass()},       {"NOTE", ftMemo, TMemoField::StaticClass()},
-                       {"DATA", ftBlob, TBlobField::StaticClass()},      {"PIC", ftGraphic, TGraphicField::StaticClass()}};
+  const Want want[] = {
+      {"NAME", ftString, TStringField::StaticClass()}, {"NUM", ftInteger, TIntegerField::StaticClass()},
+      {"PRICE", ftFloat, TFloatField::StaticClass()},  {"FLAG", ftBoolean, TBooleanField::StaticClass()},
+      {"DAY", ftDate, TDateField::StaticClass()},      {"NOTE", ftMemo, TMemoField::StaticClass()},
+      {"DATA", ftBlob, TBlobField::StaticClass()},     {"PIC", ftGraphic, TGraphicField::StaticClass()}};
   for (int i = 0; i < 8; ++i) {
     TField* f = Table->Fields()->Fields(i);
     EXPECT_EQ(f->FieldName(), want[i].Name);
@@ -40,10 +41,14 @@ TEST_F(TableFixture, TextsOfTheFirstRecord) {
     const char* DisplayText;
     const char* AsString;
   };
-  const Want want[] = {{"NAME", "Ann", "Ann"},         {"NUM", "10", "10"},
-                       {"PRICE", "1.25", "1.25"},      {"FLAG", "True", "True"},
-                       {"DAY", "2020-01-10", "2020-01-10"}, {"NOTE", "(MEMO)", "note of Ann"},
-                       {"DATA", "(blob)", ""},         {"PIC", "(graphic)", ""}};
+  const Want want[] = {{"NAME", "Ann", "Ann"},
+                       {"NUM", "10", "10"},
+                       {"PRICE", "1.25", "1.25"},
+                       {"FLAG", "True", "True"},
+                       {"DAY", "2020-01-10", "2020-01-10"},
+                       {"NOTE", "(MEMO)", "note of Ann"},
+                       {"DATA", "(blob)", ""},
+                       {"PIC", "(graphic)", ""}};
   for (const Want& w : want) {
     TField* f = Table->FieldByName(w.Field);
     EXPECT_EQ(f->DisplayText(), w.DisplayText) << w.Field;
@@ -79,13 +84,26 @@ struct TextCase {
 
 TEST_F(TableFixture, TextIntoFieldsTakesWhatTheFieldCanHold) {
   const TextCase cases[] = {
-      {"NUM", "42", "42", false},        {"NUM", "  -7", "-7", false},      {"NUM", "$1F", "31", false},
-      {"NUM", "0x10", "16", false},      {"NUM", "12 ", nullptr, true},     {"NUM", "1.5", nullptr, true},
-      {"NUM", "abc", nullptr, true},     {"NUM", "", "", false},            {"NUM", "2147483648", nullptr, true},
-      {"PRICE", "3.5", "3.5", false},    {"PRICE", "-0.25", "-0.25", false}, {"PRICE", "1,5", nullptr, true},
-      {"FLAG", "t", "True", false},      {"FLAG", "FALSE", "False", false}, {"FLAG", "Tr", "True", false},
-      {"FLAG", "yes", nullptr, false},   {"FLAG", "", "", false},
-      {"DAY", "2024-02-29", "2024-02-29", false}, {"DAY", "2023-02-29", nullptr, true}, {"DAY", "soon", nullptr, true},
+      {"NUM", "42", "42", false},
+      {"NUM", "  -7", "-7", false},
+      {"NUM", "$1F", "31", false},
+      {"NUM", "0x10", "16", false},
+      {"NUM", "12 ", nullptr, true},
+      {"NUM", "1.5", nullptr, true},
+      {"NUM", "abc", nullptr, true},
+      {"NUM", "", "", false},
+      {"NUM", "2147483648", nullptr, true},
+      {"PRICE", "3.5", "3.5", false},
+      {"PRICE", "-0.25", "-0.25", false},
+      {"PRICE", "1,5", nullptr, true},
+      {"FLAG", "t", "True", false},
+      {"FLAG", "FALSE", "False", false},
+      {"FLAG", "Tr", "True", false},
+      {"FLAG", "yes", nullptr, false},
+      {"FLAG", "", "", false},
+      {"DAY", "2024-02-29", "2024-02-29", false},
+      {"DAY", "2023-02-29", nullptr, true},
+      {"DAY", "soon", nullptr, true},
       {"NAME", "A much longer name than fits", "A much longe", false},
   };
   Table->Open();

@@ -81,7 +81,7 @@ void WriteUndecodablePictures(TSampleCopy& Sample) {
 // ---- the program as a process -------------------------------------------------------------
 
 TProgramRun RunDemo(const std::vector<std::string>& Args, const std::string& Aliases,
-                       const std::map<std::string, std::string>& Env) {
+                    const std::map<std::string, std::string>& Env) {
   std::vector<std::string> argv = {RI_ROWSCDEMO};
   argv.insert(argv.end(), Args.begin(), Args.end());
   std::map<std::string, std::optional<std::string>> env = {{"SDL_VIDEODRIVER", "offscreen"},

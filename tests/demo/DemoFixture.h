@@ -70,5 +70,4 @@ struct TProgramRun {
 // Runs rowscdemo offscreen with the arguments and DB_ALIASES set to Aliases; Env sets more
 // variables (an empty value removes one). A run that hangs is killed after two minutes.
 TProgramRun RunDemo(const std::vector<std::string>& Args, const std::string& Aliases,
-                       const std::map<std::string, std::string>& Env = {});
-
+                    const std::map<std::string, std::string>& Env = {});

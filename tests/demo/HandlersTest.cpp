@@ -27,13 +27,34 @@ struct TIntegerCase {
 // hexadecimal prefixes, not both; the 32-bit range.
 TEST_F(MainFormTest, IntegerCheckFlagsTextThatIsNoInteger) {
   const TIntegerCase Cases[] = {
-      {"12", false},          {" 12", false},         {"  -7", false},       {"+12", false},
-      {"12 ", true},          {"", true},             {" ", true},           {"1.5", true},
-      {"1,5", true},          {"1e3", true},          {"abc", true},         {"$1F", false},
-      {"$ff", false},         {"0x1f", false},        {"0X1F", false},       {"x1F", false},
-      {"X1f", false},         {"-$1F", true},         {"+0x1", true},        {"$", true},
-      {"0x", true},           {"$1G", true},          {"2147483647", false}, {"2147483648", true},
-      {"-2147483648", false}, {"-2147483649", true},  {"$FFFFFFFF", false},  {"$100000000", true},
+      {"12", false},
+      {" 12", false},
+      {"  -7", false},
+      {"+12", false},
+      {"12 ", true},
+      {"", true},
+      {" ", true},
+      {"1.5", true},
+      {"1,5", true},
+      {"1e3", true},
+      {"abc", true},
+      {"$1F", false},
+      {"$ff", false},
+      {"0x1f", false},
+      {"0X1F", false},
+      {"x1F", false},
+      {"X1f", false},
+      {"-$1F", true},
+      {"+0x1", true},
+      {"$", true},
+      {"0x", true},
+      {"$1G", true},
+      {"2147483647", false},
+      {"2147483648", true},
+      {"-2147483648", false},
+      {"-2147483649", true},
+      {"$FFFFFFFF", false},
+      {"$100000000", true},
   };
   auto Field = MakeField(ftInteger, "COUNT");
   for (const auto& C : Cases) {
@@ -67,11 +88,11 @@ TEST_F(MainFormTest, GetShowClassChoosesPicturesAndHeights) {
     bool Picture;
     int Height;
   } Cases[] = {
-      {ftBlob, "DATA", true, 60},        {ftGraphic, "PHOTO", true, 100},  {ftMemo, "NOTES", false, 60},
-      {ftFmtMemo, "TEXT", false, 60},    {ftTypedBinary, "RAW", false, 60}, {ftString, "BMP", true, 100},
-      {ftInteger, "BMP", true, 100},     {ftMemo, "BMP", true, 60},         {ftFmtMemo, "BMP", true, 60},
-      {ftBlob, "BMP", true, 60},         {ftString, "bmp", false, 22},      {ftString, "Bmp", false, 22},
-      {ftBoolean, "FLAG", false, 22},    {ftInteger, "SIZE", false, 22},    {ftDate, "SEEN", false, 22},
+      {ftBlob, "DATA", true, 60},     {ftGraphic, "PHOTO", true, 100},   {ftMemo, "NOTES", false, 60},
+      {ftFmtMemo, "TEXT", false, 60}, {ftTypedBinary, "RAW", false, 60}, {ftString, "BMP", true, 100},
+      {ftInteger, "BMP", true, 100},  {ftMemo, "BMP", true, 60},         {ftFmtMemo, "BMP", true, 60},
+      {ftBlob, "BMP", true, 60},      {ftString, "bmp", false, 22},      {ftString, "Bmp", false, 22},
+      {ftBoolean, "FLAG", false, 22}, {ftInteger, "SIZE", false, 22},    {ftDate, "SEEN", false, 22},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name + std::string(" of type ") + std::to_string(C.Type));

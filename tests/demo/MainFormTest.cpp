@@ -91,14 +91,14 @@ TEST_F(MainFormTest, ChoosingAnotherTableShowsItsRowsByFieldType) {
   EXPECT_EQ(Form1->Table1->TableName(), "sightings.dbf");
   ASSERT_TRUE(Form1->Table1->Active());
   EXPECT_EQ(Form1->Table1->FieldByName("ANIMAL")->AsString(), "Red Fox");
-  EXPECT_EQ(Rows(), (TRows{{"TBaseInspectorControl", 22},      // ANIMAL
-                           {"TBaseInspectorControl", 22},      // SEEN
-                           {"TBaseInspectorControl", 22},      // PLACE
-                           {"TBaseInspectorControl", 22},      // COUNT
-                           {"TBoolInspectorControl", 22},      // CONFIRMED
-                           {"TMemoInspectorControl", 60},      // NOTES
-                           {"TPictureInspectorControl", 100},  // PHOTO
-                           {"TPictureInspectorControl", 60},   // SKETCH
+  EXPECT_EQ(Rows(), (TRows{{"TBaseInspectorControl", 22},         // ANIMAL
+                           {"TBaseInspectorControl", 22},         // SEEN
+                           {"TBaseInspectorControl", 22},         // PLACE
+                           {"TBaseInspectorControl", 22},         // COUNT
+                           {"TBoolInspectorControl", 22},         // CONFIRMED
+                           {"TMemoInspectorControl", 60},         // NOTES
+                           {"TPictureInspectorControl", 100},     // PHOTO
+                           {"TPictureInspectorControl", 60},      // SKETCH
                            {"TPictureInspectorControl", 100}}));  // BMP
   EXPECT_TRUE(Reported.empty());
 }
@@ -231,8 +231,8 @@ TEST_F(UndecodablePictureTest, ShowsNothingAndOpensNothing) {
   const std::string Before = ReadBytes(Sample.File("animals.dbf"));
   EXPECT_EQ(Rows(), (TRows{{"TBaseInspectorControl", 22}, {"TPictureInspectorControl", 60}}));
   const std::string Picture = ValuePoint(1, 100);
-  Replay("click XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture + "\nclick XelRowscope1 " +
-         Picture + " right\nclick DBNavigator1 " + NavigatorPoint(nbNext) + "\n");
+  Replay("click XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture + "\nclick XelRowscope1 " + Picture +
+         " right\nclick DBNavigator1 " + NavigatorPoint(nbNext) + "\n");
   EXPECT_EQ(Access::ActiveEditor(Form1->XelRowscope1), nullptr);
   EXPECT_FALSE(Form1->PopupMenu1->IsOpen());
   EXPECT_EQ(Form1->Table1->FieldByName("NAME")->AsString(), "Griffin");

@@ -42,19 +42,17 @@ TEST(Program, StartUpOnGoodAndBadDatabases) {
          fs::remove(S.File("animals.dbt"));
        },
        0, "animals.dbf", true, true, ""},
-      {"a damaged table",
-       [](TSampleCopy& S) { fs::resize_file(S.File("animals.dbf"), 20); },
-       0, "animals.dbf", true, true, "animals.dbf"},
+      {"a damaged table", [](TSampleCopy& S) { fs::resize_file(S.File("animals.dbf"), 20); }, 0, "animals.dbf",
+       true, true, "animals.dbf"},
       {"a table that is no dBASE file",
-       [](TSampleCopy& S) { WriteBytes(S.File("animals.dbf"), std::string(600, '\x7f')); },
-       0, "animals.dbf", true, true, "animals.dbf"},
+       [](TSampleCopy& S) { WriteBytes(S.File("animals.dbf"), std::string(600, '\x7f')); }, 0, "animals.dbf", true,
+       true, "animals.dbf"},
       {"a damaged memo file",
        [](TSampleCopy& S) { WriteBytes(S.File("animals.dbt"), ReadBytes(S.File("animals.dbt")).substr(0, 700)); },
        0, "animals.dbt", true, false, "animals.dbt"},
       {"pictures that cannot be decoded", WriteUndecodablePictures, 0, "", true, false, "animals.dbf"},
-      {"an alias whose directory is gone",
-       [](TSampleCopy& S) { S.SetAliasDirectory(S.Temp("gone")); },
-       1, "gone", false, false, "animals.dbf"},
+      {"an alias whose directory is gone", [](TSampleCopy& S) { S.SetAliasDirectory(S.Temp("gone")); }, 1, "gone",
+       false, false, "animals.dbf"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -97,12 +95,21 @@ TEST(Program, CommandLineAndScriptMistakesEndWithAMessage) {
   } Cases[] = {
       {{"--bogus"}, {}, 2, "usage: rowscdemo"},
       {{"--snapshot"}, {}, 2, "usage: rowscdemo"},
-      {{"--snapshot", "/nonexistent-dir/shot.png"}, {}, 2, "rowscdemo: --snapshot: Cannot write /nonexistent-dir/shot.png"},
+      {{"--snapshot", "/nonexistent-dir/shot.png"},
+       {},
+       2,
+       "rowscdemo: --snapshot: Cannot write /nonexistent-dir/shot.png"},
       {{"--script", Sample.Temp("none.txt").string()}, {}, 2, "cannot read the script"},
       {{"--script", Sample.Temp("bad.txt").string()}, {}, 2, "bad.txt:2: unknown command 'clik'"},
       {{"--script", Sample.Temp("nokey.txt").string()}, {}, 2, "nokey.txt:1: unknown key 'Hyper+Q'"},
-      {{"--script", Sample.Temp("nosuch.txt").string()}, {}, 2, "nosuch.txt:1: the main form has no control 'NoSuchControl'"},
-      {{"--script", Sample.Temp("notable.txt").string()}, {}, 2, "notable.txt:1: the table chooser lists no 'nosuch.dbf'"},
+      {{"--script", Sample.Temp("nosuch.txt").string()},
+       {},
+       2,
+       "nosuch.txt:1: the main form has no control 'NoSuchControl'"},
+      {{"--script", Sample.Temp("notable.txt").string()},
+       {},
+       2,
+       "notable.txt:1: the table chooser lists no 'nosuch.dbf'"},
       {{}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 1, "no display"},
   };
   for (const auto& C : Cases) {
@@ -123,14 +130,18 @@ TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
              "choose-table stations.dbf\n"
              "click DBNavigator1 60 12   # next\n"
              "key Tab Shift+Tab\n"
-             "snapshot " + Closed.string() + "\n"
-             "click ComboBox1 10 10\n"
-             "snapshot " + Open.string() + "\n"
-             "key Escape\n"
-             "move XelRowscope1 10 10\n"
-             "clock\n"
-             "close\n"
-             "wait 5000  # not reached: closing the main form ends the program\n");
+             "snapshot " +
+                 Closed.string() +
+                 "\n"
+                 "click ComboBox1 10 10\n"
+                 "snapshot " +
+                 Open.string() +
+                 "\n"
+                 "key Escape\n"
+                 "move XelRowscope1 10 10\n"
+                 "clock\n"
+                 "close\n"
+                 "wait 5000  # not reached: closing the main form ends the program\n");
   const TProgramRun Run = RunDemo({"--script", Sample.Temp("session.txt").string()}, Sample.Aliases());
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_EQ(Run.Err, "");
@@ -153,9 +164,10 @@ TEST(Program, ScriptDrivesTheProgramAndSnapshotsWhatIsOpen) {
 
 // What /usr/bin/python3 with dbfread reads in a field of each record of a table.
 std::vector<std::string> ReadByDbfread(const fs::path& Table, const std::string& Field) {
-  const std::string Command = "/usr/bin/python3 -c \"import dbfread, sys\n"
-                              "for r in dbfread.DBF(sys.argv[1]): print(r[sys.argv[2]])\" '" +
-                              Table.string() + "' " + Field;
+  const std::string Command =
+      "/usr/bin/python3 -c \"import dbfread, sys\n"
+      "for r in dbfread.DBF(sys.argv[1]): print(r[sys.argv[2]])\" '" +
+      Table.string() + "' " + Field;
   std::vector<std::string> Values;
   FILE* Pipe = popen(Command.c_str(), "r");
   if (!Pipe) return Values;
@@ -214,8 +226,8 @@ TEST(Program, LinkedUnitsInitialiseInDependencyOrderAndFinaliseInReverse) {
         List->push_back(Name.substr(0, Name.find(".so")));
     }
   }
-  const std::vector<std::string> Order = {"libplatform_gfx", "libplatform_win",  "libplatform_vcl",
-                                          "libplatform_db",  "libplatform_bde",  "libplatform_pack",
+  const std::vector<std::string> Order = {"libplatform_gfx", "libplatform_win", "libplatform_vcl",
+                                          "libplatform_db",  "libplatform_bde", "libplatform_pack",
                                           "libtransport"};
   EXPECT_EQ(Inits, Order);
   EXPECT_EQ(Finis, std::vector<std::string>(Order.rbegin(), Order.rend()));

@@ -171,10 +171,8 @@ TEST_F(Activation, RefusedRowsOpenNothingAndLeaveTheKeyToTheList) {
       {"read-only field", [](Activation& T) { T.Field("NAME")->SetReadOnly(true); }, kName},
       {"read-only inspector", [](Activation& T) { T.Insp()->SetReadOnly(true); }, kCity},
       {"no current row", [](Activation&) {}, -1},
-      {"kind without editor",
-       [](Activation& T) { T.ShowClass(TNoEditorKind::StaticClass(), "CITY"); }, kCity},
-      {"item added from outside", [](Activation& T) { T.Insp()->Items()->AddObject("", nullptr); },
-       kScan + 1},
+      {"kind without editor", [](Activation& T) { T.ShowClass(TNoEditorKind::StaticClass(), "CITY"); }, kCity},
+      {"item added from outside", [](Activation& T) { T.Insp()->Items()->AddObject("", nullptr); }, kScan + 1},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
@@ -254,8 +252,7 @@ TEST_F(Activation, FindcontrolClassMatchesDerivedClassesAndSkipsNil) {
                         {TDBEdit::StaticClass(), 2},      {TInplaceMemo::StaticClass(), 1},
                         {TCustomEdit::StaticClass(), 1},  {TInplaceCheckbox::StaticClass(), -1},
                         {TWinControl::StaticClass(), 1}};
-  for (const Case& c : Cases)
-    EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
+  for (const Case& c : Cases) EXPECT_EQ(Insp()->findcontrolClass(c.Class), c.Index) << c.Class->ClassName();
   // The derived editor created first serves the plain rows.
   OpenByClick(kName);
   EXPECT_EQ(Active(), Wide);
@@ -271,8 +268,8 @@ TEST_F(Activation, SingleLineTextIsJudgedBeforeItShows) {
   };
   std::vector<TCall> Calls;
   Insp()->SetEditColor(clLime);
-  Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
-      [&](TObject*, TField* Field, String Text, bool& AllowEdit, bool& Error) {
+  Insp()->SetOnEditChange(
+      TOnChangeEdit::FromFunction([&](TObject*, TField* Field, String Text, bool& AllowEdit, bool& Error) {
         if (!AllowEdit) return;  // painting's judging
         const auto* E = Access::Control(Presenter(kName));
         Calls.push_back({Field, Text, AllowEdit, Error, E && E->Visible()});
@@ -297,8 +294,8 @@ TEST_F(Activation, SingleLineTextIsJudgedBeforeItShows) {
 // active, no message shows, and the key that asked goes nowhere. Only the single-line
 // editor can be refused.
 TEST_F(Activation, RefusalOnOpeningKeepsTheEditorClosedSilently) {
-  Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
-      [](TObject*, TField*, String, bool& AllowEdit, bool&) { AllowEdit = false; }));
+  Insp()->SetOnEditChange(
+      TOnChangeEdit::FromFunction([](TObject*, TField*, String, bool& AllowEdit, bool&) { AllowEdit = false; }));
   const String Before = Application->LastExceptionText();
   OpenByClick(kName);
   EXPECT_EQ(Active(), nullptr);
@@ -396,8 +393,8 @@ TEST_F(Activation, PictureEditorReportsPressesOnIt) {
     Integer X, Y;
   };
   std::vector<TNotice> Notices;
-  Insp()->SetOnItemNotify(TOnItemNotify::FromFunction(
-      [&](TObject*, TField* Field, TRowscopeItemEvent Event, Integer X, Integer Y) {
+  Insp()->SetOnItemNotify(
+      TOnItemNotify::FromFunction([&](TObject*, TField* Field, TRowscopeItemEvent Event, Integer X, Integer Y) {
         Notices.push_back({Field, Event, X, Y});
       }));
   OpenByClick(kPhoto);

@@ -43,8 +43,7 @@ TEST_F(Attributes, StartColoursAndTheInspectorsOwnFonts) {
 // The window is a tool window, owner-drawn with rows of their own heights.
 TEST_F(Attributes, WindowStyles) {
   EXPECT_NE(GetWindowLongA(Insp->Handle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_TOOLWINDOW), 0);
-  EXPECT_NE(GetWindowLongA(Insp->Handle(), GWL_STYLE) & static_cast<LONG>(LBS_OWNERDRAWVARIABLE),
-            0);
+  EXPECT_NE(GetWindowLongA(Insp->Handle(), GWL_STYLE) & static_cast<LONG>(LBS_OWNERDRAWVARIABLE), 0);
 }
 
 // The label colour is taken once; Color changes only the list box's own background.
@@ -75,8 +74,7 @@ TEST_F(Attributes, ColourRepaintsOnlyWhenItChanges) {
     else
       Insp->ReadonlyAttr()->setcolor(c.Value);
     EXPECT_EQ(Invalid(), c.Repaints);
-    EXPECT_EQ(c.Highlight ? Insp->HighLightAttr()->getcolor() : Insp->ReadonlyAttr()->getcolor(),
-              c.Value);
+    EXPECT_EQ(c.Highlight ? Insp->HighLightAttr()->getcolor() : Insp->ReadonlyAttr()->getcolor(), c.Value);
   }
 }
 

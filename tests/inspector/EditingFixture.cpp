@@ -2,16 +2,10 @@
 
 TTableSpec EditingTable() {
   return {"editing",
-          {{"NAME", 'C', 20},
-           {"CITY", 'C', 20},
-           {"NOTES", 'M'},
-           {"ACTIVE", 'L'},
-           {"PHOTO", 'G'},
-           {"SCAN", 'G'}},
+          {{"NAME", 'C', 20}, {"CITY", 'C', 20}, {"NOTES", 'M'}, {"ACTIVE", 'L'}, {"PHOTO", 'G'}, {"SCAN", 'G'}},
           {{std::string("Anna Berg"), std::string("Bern"), std::string("first line"), true,
             SolidBitmap(100, 50, 0xFF0000), dbf::Value{}},
-           {std::string("Carl"), std::string("Chur"), std::string(""), false, dbf::Value{},
-            dbf::Value{}}}};
+           {std::string("Carl"), std::string("Chur"), std::string(""), false, dbf::Value{}, dbf::Value{}}}};
 }
 
 void EditingTest::SetUp() {

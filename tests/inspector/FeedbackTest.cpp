@@ -350,14 +350,13 @@ TEST_F(Feedback, DoubleClicksThroughTheMessageLoop) {
 // reports it and the message loop goes on.
 TEST_F(Feedback, RaisingNotificationHandlerReachesTheApplication) {
   int Calls = 0;
-  Insp()->SetOnItemNotify(TOnItemNotify::FromFunction(
-      [&](TObject*, TField*, TRowscopeItemEvent, Integer, Integer) {
+  Insp()->SetOnItemNotify(
+      TOnItemNotify::FromFunction([&](TObject*, TField*, TRowscopeItemEvent, Integer, Integer) {
         ++Calls;
         throw Exception("notice refused");
       }));
   String Seen;
-  Application->SetOnException(TExceptionEvent::FromFunction(
-      [&](TObject*, Exception* E) { Seen = E->Message(); }));
+  Application->SetOnException(TExceptionEvent::FromFunction([&](TObject*, Exception* E) { Seen = E->Message(); }));
   auto* Image = Bind<TCustomControl>(3);
   Image->SetOnMouseDown(TMouseEvent(Row(3), &TBaseInspectorControl::DBMouseDown));
   Image->SetBounds(60, 40, 80, 50);

@@ -35,10 +35,8 @@ const FitCase Cases[] = {
     {"extreme aspect in a wide cell", {0, 0, 100000, 62}, 1, 32768, {50000, 1, 50000, 61}},
     {"huge picture in a wide cell", {0, 0, 70000, 62}, 32768, 32768, {34970, 1, 35030, 61}},
     {"huge picture in a huge square cell", {0, 0, 70000, 70002}, 32768, 32768, {0, 1, 70000, 70001}},
-    {"cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 32768, 1,
-     {-983040, 1, 983040, 61}},
-    {"thin picture in a cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 1, 32768,
-     {0, 1, 0, 61}},
+    {"cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 32768, 1, {-983040, 1, 983040, 61}},
+    {"thin picture in a cell wider than 32 bits", {-2000000000, 0, 2000000000, 62}, 1, 32768, {0, 1, 0, 61}},
 };
 
 TEST(PictureFit, Table) {

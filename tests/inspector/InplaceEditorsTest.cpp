@@ -63,12 +63,10 @@ TEST_F(InplaceEditors, CloseKeysInEveryEditor) {
     int Then;  // the selected row afterwards
   };
   const Case Cases[] = {
-      {kName, VK_TAB, false, kCity},      {kName, VK_TAB, true, kScan},
-      {kNotes, VK_TAB, false, kActive},   {kNotes, VK_TAB, true, kCity},
-      {kActive, VK_TAB, true, kNotes},    {kPhoto, VK_TAB, false, kScan},
-      {kPhoto, VK_TAB, true, kActive},    {kName, VK_RETURN, false, kName},
-      {kNotes, VK_RETURN, false, kNotes}, {kActive, VK_ESCAPE, false, kActive},
-      {kPhoto, VK_ESCAPE, false, kPhoto}, {kCity, VK_ESCAPE, true, kCity},
+      {kName, VK_TAB, false, kCity},        {kName, VK_TAB, true, kScan},       {kNotes, VK_TAB, false, kActive},
+      {kNotes, VK_TAB, true, kCity},        {kActive, VK_TAB, true, kNotes},    {kPhoto, VK_TAB, false, kScan},
+      {kPhoto, VK_TAB, true, kActive},      {kName, VK_RETURN, false, kName},   {kNotes, VK_RETURN, false, kNotes},
+      {kActive, VK_ESCAPE, false, kActive}, {kPhoto, VK_ESCAPE, false, kPhoto}, {kCity, VK_ESCAPE, true, kCity},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.Row << " key " << c.VK << " shift " << c.Shift);
@@ -146,8 +144,7 @@ TEST_F(InplaceEditors, F2MovesTheCaretToTheEndOfASelection) {
     bool SelectAll;
     int SelStart;  // afterwards; -1: where it was
   };
-  const Case Cases[] = {
-      {kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
+  const Case Cases[] = {{kName, true, 9}, {kName, false, -1}, {kNotes, true, 10}, {kNotes, false, -1}};
   for (const Case& c : Cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.Row << " select " << c.SelectAll);
     auto* E = static_cast<TCustomEdit*>(Open(c.Row));

@@ -78,7 +78,7 @@ TEST_F(Input, SeparatorDragStaysWithinTheMargins) {
     int Sep;
   };
   const Case Cases[] = {
-      {30, 5, 20},  {30, 25, 20},  {30, 400, 20},  {40, 5, 20},   {40, 25, 20},
+      {30, 5, 20},   {30, 25, 20}, {30, 400, 20},   {40, 5, 20},     {40, 25, 20},
       {40, 400, 20}, {296, 5, 20}, {296, 150, 150}, {296, 400, 276},
   };
   for (const Case& c : Cases) {
@@ -106,7 +106,7 @@ TEST_F(Input, CursorShowsTheSeparator) {
     int X;
     TCursor Cursor;
   };
-  const Case Cases[] = {{S - 4, crDefault}, {S - 3, crHSplit}, {S, crHSplit},
+  const Case Cases[] = {{S - 4, crDefault}, {S - 3, crHSplit},  {S, crHSplit},
                         {S + 3, crHSplit},  {S + 4, crDefault}, {5, crDefault}};
   for (const Case& c : Cases) {
     Mouse(WM_MOUSEMOVE, c.X, 5);
@@ -130,22 +130,17 @@ TEST_F(Input, KeysOpenTheEditorExceptTheRowMovingOnes) {
     bool Opens;
   };
   const Case Cases[] = {
-      {"Up", VK_UP, kCity, kName, false},
-      {"Down", VK_DOWN, kCity, kNotes, false},
-      {"Page Up", VK_PRIOR, kNotes, kName, false},
-      {"Page Down", VK_NEXT, kCity, kScan, false},
-      {"Home", VK_HOME, kCity, kCity, true},
-      {"End", VK_END, kCity, kCity, true},
-      {"Left", VK_LEFT, kCity, kCity, true},
-      {"Delete", VK_DELETE, kCity, kCity, true},
-      {"Space", VK_SPACE, kActive, kActive, true},
-      {"F2", VK_F2, kName, kName, true},
+      {"Up", VK_UP, kCity, kName, false},          {"Down", VK_DOWN, kCity, kNotes, false},
+      {"Page Up", VK_PRIOR, kNotes, kName, false}, {"Page Down", VK_NEXT, kCity, kScan, false},
+      {"Home", VK_HOME, kCity, kCity, true},       {"End", VK_END, kCity, kCity, true},
+      {"Left", VK_LEFT, kCity, kCity, true},       {"Delete", VK_DELETE, kCity, kCity, true},
+      {"Space", VK_SPACE, kActive, kActive, true}, {"F2", VK_F2, kName, kName, true},
       {"letter", 'Q', kNotes, kNotes, true},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
     OpenForm();
-      SelectRow(c.Row);
+    SelectRow(c.Row);
     Key(c.VK);
     EXPECT_EQ(Insp()->ItemIndex(), c.Then);
     EXPECT_EQ(Active() != nullptr, c.Opens);

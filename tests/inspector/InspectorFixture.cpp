@@ -1,6 +1,5 @@
 #include "InspectorFixture.h"
 
-
 #include <sstream>
 
 #include "bde/DBTables.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bde/DbfTable.h"
-#include "support/TempDir.h"
 #include "inspector/XelRowsc.h"
+#include "support/TempDir.h"
 #include "vcl/Forms.h"
 
 class TTable;
@@ -32,9 +32,7 @@ struct TXelRowscopeTestAccess {
   static TDBViewerobj* Viewer(const TXelRowscope* R, int I) {
     return static_cast<TDBViewerobj*>(R->FViewerList->Items(I));
   }
-  static TBaseInspectorControl* Presenter(const TXelRowscope* R, int I) {
-    return Viewer(R, I)->FInspectorControl;
-  }
+  static TBaseInspectorControl* Presenter(const TXelRowscope* R, int I) { return Viewer(R, I)->FInspectorControl; }
   static TField* Field(const TBaseInspectorControl* P) { return P->FField; }
   static TWinControl*& Control(TBaseInspectorControl* P) { return P->FControl; }
   static TXelRowscope* Inspector(const TBaseInspectorControl* P) { return P->FInspector; }

@@ -19,14 +19,14 @@ TTableSpec KindsTable() {
            {"PHOTO", 'G'},
            {"DATA", 'B'},
            {"AGE", 'N', 5, 0}},
-          {{std::string("Anna"), std::string("a"), std::string("h"), true, std::string("memo one"),
-            dbf::Value{}, dbf::Value{}, int64_t{31}},
-           {std::string("Bert"), std::string("b"), std::string("i"), false, std::string("memo two"),
-            dbf::Value{}, dbf::Value{}, int64_t{42}},
-           {std::string("Carl"), std::string("c"), std::string("j"), dbf::Value{}, dbf::Value{},
-            dbf::Value{}, dbf::Value{}, int64_t{53}},
-           {std::string("Dora"), std::string("d"), std::string("k"), true, std::string("x"),
-            dbf::Value{}, dbf::Value{}, int64_t{64}}}};
+          {{std::string("Anna"), std::string("a"), std::string("h"), true, std::string("memo one"), dbf::Value{},
+            dbf::Value{}, int64_t{31}},
+           {std::string("Bert"), std::string("b"), std::string("i"), false, std::string("memo two"), dbf::Value{},
+            dbf::Value{}, int64_t{42}},
+           {std::string("Carl"), std::string("c"), std::string("j"), dbf::Value{}, dbf::Value{}, dbf::Value{},
+            dbf::Value{}, int64_t{53}},
+           {std::string("Dora"), std::string("d"), std::string("k"), true, std::string("x"), dbf::Value{},
+            dbf::Value{}, int64_t{64}}}};
 }
 
 class RowBuilding : public ::testing::Test {
@@ -41,8 +41,8 @@ protected:
   int Rows() const { return Insp()->Items()->Count(); }
   // Counts the rebuild's questions, one per shown field; none lets the data type decide.
   void CountQuestions() {
-    Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-        [this](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
+    Insp()->SetOnGetShowClass(
+        TOnGetShowClass::FromFunction([this](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
           ++Questions;
           Asked.push_back(Field->FieldName());
           return nullptr;
@@ -51,8 +51,7 @@ protected:
   // The names of the fields of the shown rows, in row order.
   std::vector<std::string> RowNames() const {
     std::vector<std::string> Out;
-    for (int i = 0; i < Rows(); ++i)
-      Out.push_back(static_cast<TField*>(Insp()->Items()->Objects(i))->FieldName());
+    for (int i = 0; i < Rows(); ++i) Out.push_back(static_cast<TField*>(Insp()->Items()->Objects(i))->FieldName());
     return Out;
   }
   // Items, descriptors and presenters are parallel and belong to the same fields.
@@ -73,8 +72,7 @@ protected:
   std::vector<std::string> Asked;
 };
 
-const std::vector<std::string> ShownByDefault = {"NAME", "_ONE", "ACTIVE", "NOTES",
-                                                 "PHOTO", "DATA", "AGE"};
+const std::vector<std::string> ShownByDefault = {"NAME", "_ONE", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"};
 
 TEST_F(RowBuilding, OpeningBuildsOneRowPerShownFieldInFieldOrder) {
   EXPECT_EQ(Rows(), 0);
@@ -96,14 +94,18 @@ TEST_F(RowBuilding, NoticesThatRebuildAndNoticesThatDoNot) {
   auto Field = [](TInspectorForm& f, const char* Name) { return f.Table->FieldByName(Name); };
   const Case Cases[] = {
       {"next record", [](TInspectorForm& f) { f.Table->Next(); }, 1},
-      {"prior record", [](TInspectorForm& f) { f.Table->Next(); f.Table->Prior(); }, 2},
+      {"prior record",
+       [](TInspectorForm& f) {
+         f.Table->Next();
+         f.Table->Prior();
+       },
+       2},
       {"last record", [](TInspectorForm& f) { f.Table->Last(); }, 1},
       {"move by two", [](TInspectorForm& f) { f.Table->MoveBy(2); }, 1},
       {"general change", [](TInspectorForm& f) { f.Table->DataEvent(deDataSetChange, 0); }, 1},
       {"layout change", [](TInspectorForm& f) { f.Table->DataEvent(deLayoutChange, 0); }, 1},
       {"refresh", [](TInspectorForm& f) { f.Table->Refresh(); }, 1},
-      {"a field made invisible",
-       [&](TInspectorForm& f) { Field(f, "AGE")->SetVisible(false); }, 1},
+      {"a field made invisible", [&](TInspectorForm& f) { Field(f, "AGE")->SetVisible(false); }, 1},
       {"record change", [](TInspectorForm& f) { f.Table->DataEvent(deRecordChange, 0); }, 0},
       {"field value typed",
        [&](TInspectorForm& f) {
@@ -117,8 +119,7 @@ TEST_F(RowBuilding, NoticesThatRebuildAndNoticesThatDoNot) {
       {"auto separator off", [](TInspectorForm& f) { f.Inspector->SetAutoCalcSep(false); }, 0},
       {"hidden fields asked with the same value",
        [](TInspectorForm& f) { f.Inspector->setshowhiddenfields(false); }, 0},
-      {"hidden fields asked for", [](TInspectorForm& f) { f.Inspector->setshowhiddenfields(true); },
-       1},
+      {"hidden fields asked for", [](TInspectorForm& f) { f.Inspector->setshowhiddenfields(true); }, 1},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
@@ -141,7 +142,7 @@ TEST_F(RowBuilding, ClosingEmptiesTheListAndLeavesTheRest) {
   F->Table->Open();
   const int Shown = Rows();
   const Integer Sep = Access::SepPos(Insp());
-  Access::SetSepPos(Insp(), Sep + 7);  // as a drag would leave it
+  Access::SetSepPos(Insp(), Sep + 7);                      // as a drag would leave it
   auto* Editor = new TEdit(Access::Presenter(Insp(), 0));  // as an activation would leave it
   Editor->SetParent(Insp());
   Access::EditorList(Insp())->Add(Editor);
@@ -224,20 +225,18 @@ TEST_F(RowBuilding, HiddenAndInvisibleFields) {
   F->Table->Open();
   EXPECT_EQ(RowNames(), ShownByDefault);  // "_ONE" shown, "__HID" hidden
   Insp()->setshowhiddenfields(true);
-  EXPECT_EQ(RowNames(), (std::vector<std::string>{"NAME", "_ONE", "__HID", "ACTIVE", "NOTES",
-                                                  "PHOTO", "DATA", "AGE"}));
+  EXPECT_EQ(RowNames(),
+            (std::vector<std::string>{"NAME", "_ONE", "__HID", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"}));
   // Invisible stays out even with hidden fields shown, and is not asked about.
   F->Table->FieldByName("NAME")->SetVisible(false);
   Asked.clear();
   F->Table->Next();
-  EXPECT_EQ(RowNames(), (std::vector<std::string>{"_ONE", "__HID", "ACTIVE", "NOTES", "PHOTO",
-                                                  "DATA", "AGE"}));
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"_ONE", "__HID", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"}));
   EXPECT_EQ(Asked, RowNames());
   // The test is on the name, not on the label.
   F->Table->FieldByName("AGE")->SetDisplayLabel("__Age");
   Insp()->setshowhiddenfields(false);
-  EXPECT_EQ(RowNames(),
-            (std::vector<std::string>{"_ONE", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"}));
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"_ONE", "ACTIVE", "NOTES", "PHOTO", "DATA", "AGE"}));
 }
 
 // Only a name that begins with two underscores hides: "__" itself does, "_" never.
@@ -310,8 +309,8 @@ TEST_F(RowBuilding, OtherBlobTypesArePlain) {
 
 // A handler that returns none but sets a height: memo and graphic rows keep 60.
 TEST_F(RowBuilding, HandlerReturningNoneSetsTheHeightOfPlainRows) {
-  Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-      [](TObject*, TField*, Integer& H) -> TBaseInspectorControlClass {
+  Insp()->SetOnGetShowClass(
+      TOnGetShowClass::FromFunction([](TObject*, TField*, Integer& H) -> TBaseInspectorControlClass {
         H = 100;
         return nullptr;
       }));
@@ -333,8 +332,8 @@ DEFINE_CLASS(TStarKind) {}
 TEST_F(RowBuilding, HandlerChoosesTheKindAndItsHeight) {
   Integer Entered = 0;
   Insp()->SetItemHeight(18);
-  Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-      [&](TObject* Sender, TField* Field, Integer& H) -> TBaseInspectorControlClass {
+  Insp()->SetOnGetShowClass(
+      TOnGetShowClass::FromFunction([&](TObject* Sender, TField* Field, Integer& H) -> TBaseInspectorControlClass {
         EXPECT_EQ(Sender, Insp());
         Entered = H;
         if (Field->FieldName() == "DATA") {
@@ -358,8 +357,8 @@ TEST_F(RowBuilding, HandlerChoosesTheKindAndItsHeight) {
 // A handler that fails ends the rebuild; the rows made so far stay whole and parallel.
 TEST_F(RowBuilding, FailingHandlerLeavesTheRowsBuiltSoFar) {
   F->Table->Open();
-  Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-      [](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
+  Insp()->SetOnGetShowClass(
+      TOnGetShowClass::FromFunction([](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
         if (Field->FieldName() == "ACTIVE") throw Exception("no kind for ACTIVE");
         return nullptr;
       }));
@@ -371,13 +370,11 @@ TEST_F(RowBuilding, FailingHandlerLeavesTheRowsBuiltSoFar) {
 TEST_F(RowBuilding, SeparatorFromTheWidestLabel) {
   F->Table->Open();
   Integer Widest = 0;
-  for (const std::string& Name : ShownByDefault)
-    Widest = std::max(Widest, Insp()->Canvas()->TextWidth(Name) + 10);
+  for (const std::string& Name : ShownByDefault) Widest = std::max(Widest, Insp()->Canvas()->TextWidth(Name) + 10);
   EXPECT_EQ(Access::SepPos(Insp()), Widest);
   // A longer label moves it at the next rebuild.
   F->Table->FieldByName("AGE")->SetDisplayLabel("Age in completed years");
-  EXPECT_EQ(Access::SepPos(Insp()),
-            Insp()->Canvas()->TextWidth("Age in completed years") + 10);
+  EXPECT_EQ(Access::SepPos(Insp()), Insp()->Canvas()->TextWidth("Age in completed years") + 10);
 }
 
 TEST_F(RowBuilding, SeparatorIsZeroWithoutShownRows) {
@@ -470,8 +467,8 @@ TEST_F(RowBuilding, RebuildFreesTheEditorsBeforeTheirPresenters) {
 // OnMeasureItem alone decides every height, starting from ItemHeight.
 TEST_F(RowBuilding, MeasureItemHandlerDecidesTheHeights) {
   std::vector<Integer> Started;
-  Insp()->SetOnMeasureItem(TMeasureItemEvent::FromFunction(
-      [&](TWinControl* Control, Integer Index, Integer& Height) {
+  Insp()->SetOnMeasureItem(
+      TMeasureItemEvent::FromFunction([&](TWinControl* Control, Integer Index, Integer& Height) {
         EXPECT_EQ(Control, Insp());
         Started.push_back(Height);
         Height = 10 + Index;

@@ -58,16 +58,14 @@ protected:
   }
   // Records every judging; a field named in ErrorField is judged wrong.
   void Judge() {
-    Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
-        [this](TObject*, TField* Field, String Text, bool& AllowEdit, bool& Error) {
+    Insp()->SetOnEditChange(
+        TOnChangeEdit::FromFunction([this](TObject*, TField* Field, String Text, bool& AllowEdit, bool& Error) {
           Judged.push_back({Field->FieldName(), Text, AllowEdit, Error});
           Error = Field->FieldName() == ErrorField;
           AllowEdit = true;  // not looked at
         }));
   }
-  void Paint() {
-    Insp()->Repaint();
-  }
+  void Paint() { Insp()->Repaint(); }
   // A pixel of the inspector's client area.
   vcl::Pixel At(int X, int Y) const {
     const TPoint P = F->Form->ScreenToClient(Insp()->ClientToScreen(TPoint(X, Y)));
@@ -207,8 +205,8 @@ TEST_F(RowPaint, ValueTextColours) {
 // in ErrorColor all the same. Rows that are not selected look the same either way.
 TEST_F(RowPaint, ReadOnlyAndErroneousSelectedCell) {
   // Rows tall enough for the larger font.
-  Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-      [](TObject*, TField*, Integer& H) -> TBaseInspectorControlClass {
+  Insp()->SetOnGetShowClass(
+      TOnGetShowClass::FromFunction([](TObject*, TField*, Integer& H) -> TBaseInspectorControlClass {
         H = 40;
         return nullptr;
       }));
@@ -422,7 +420,7 @@ TEST_F(RowPaint, FocusedEditorKeepsTheCell) {
   EXPECT_TRUE(Edit->Visible());
   EXPECT_EQ(Access::ValueRect(Insp()), TRect(1, 2, 3, 4));
   EXPECT_EQ(Judged.size(), 4u);
-  EXPECT_EQ(At(5, R.Top), Px(clBtnShadow));       // the frame
+  EXPECT_EQ(At(5, R.Top), Px(clBtnShadow));            // the frame
   EXPECT_EQ(At(Width() - 1, R.Top + 10), Px(clLime));  // no value cell
   EXPECT_EQ(Insp()->Canvas()->Font()->Color(), clNavy);
 
@@ -508,21 +506,25 @@ TEST_F(RowPaint, ExceptionsWhilePaintingReachTheApplication) {
     const char* Message;  // a part of the message the application is told
   };
   const Case Cases[] = {
-      {"judging", [&] {
-         Insp()->SetOnEditChange(TOnChangeEdit::FromFunction(
-             [](TObject*, TField* Field, String, bool&, bool&) {
-               if (Field->FieldName() == "AGE") throw Exception("judging failed");
-             }));
-       }, "judging failed"},
-      {"boolean kind on a number", [&] {
-         Insp()->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-             [](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
+      {"judging",
+       [&] {
+         Insp()->SetOnEditChange(TOnChangeEdit::FromFunction([](TObject*, TField* Field, String, bool&, bool&) {
+           if (Field->FieldName() == "AGE") throw Exception("judging failed");
+         }));
+       },
+       "judging failed"},
+      {"boolean kind on a number",
+       [&] {
+         Insp()->SetOnGetShowClass(
+             TOnGetShowClass::FromFunction([](TObject*, TField* Field, Integer&) -> TBaseInspectorControlClass {
                if (Field->FieldName() == "AGE") return TBoolInspectorControl::StaticClass();
                return nullptr;
              }));
          F->Table->Refresh();
-       }, "Boolean"},
-      {"a number the file holds damaged", [&] {
+       },
+       "Boolean"},
+      {"a number the file holds damaged",
+       [&] {
          F->Table->Close();
          const auto File = Dir.Path() / "rows.dbf";
          std::string Bytes = ReadBytes(File);
@@ -531,7 +533,8 @@ TEST_F(RowPaint, ExceptionsWhilePaintingReachTheApplication) {
          Bytes.replace(Age, 5, "  4x2");
          WriteBytes(File, Bytes);
          F->Table->Open();
-       }, "rows.dbf"},
+       },
+       "rows.dbf"},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.What);
@@ -540,8 +543,8 @@ TEST_F(RowPaint, ExceptionsWhilePaintingReachTheApplication) {
     c.Arrange();
     Access::SetSepPos(Insp(), Sep);
     String Seen;
-    Application->SetOnException(TExceptionEvent::FromFunction(
-        [&](TObject*, Exception* E) { Seen = E->Message(); }));
+    Application->SetOnException(
+        TExceptionEvent::FromFunction([&](TObject*, Exception* E) { Seen = E->Message(); }));
     Insp()->SetColor(clLime);
     Insp()->Invalidate();
     Pump();

@@ -14,13 +14,12 @@ TEST(InspectorResource, DefaultControlHoldsTheAlwaysStoredValuesOnly) {
   TXelRowscope R(nullptr);
   const std::string Text = Written(&R);
   SCOPED_TRACE(Text);
-  for (const char* Name : {"AutoCalcSep", "EditColor", "ErrorColor", "ReadOnly", "ItemHeight",
-                           "Width", "ReadonlyAttr.Color", "HighLightAttr.Color",
-                           "ReadonlyAttr.Font.Name", "ReadonlyAttr.Font.Height",
-                           "HighLightAttr.Font.Name", "HighLightAttr.Font.Height"})
+  for (const char* Name : {"AutoCalcSep", "EditColor", "ErrorColor", "ReadOnly", "ItemHeight", "Width",
+                           "ReadonlyAttr.Color", "HighLightAttr.Color", "ReadonlyAttr.Font.Name",
+                           "ReadonlyAttr.Font.Height", "HighLightAttr.Font.Name", "HighLightAttr.Font.Height"})
     EXPECT_TRUE(HoldsProperty(Text, Name)) << Name;
-  for (const char* Name : {"Showhiddenfields", "LabelAlignment", "DataSource", "OnEditChange",
-                           "OnItemNotify", "OnGetShowClass", "Sorted", "Style"})
+  for (const char* Name : {"Showhiddenfields", "LabelAlignment", "DataSource", "OnEditChange", "OnItemNotify",
+                           "OnGetShowClass", "Sorted", "Style"})
     EXPECT_FALSE(HoldsProperty(Text, Name)) << Name;
   EXPECT_EQ(PropertyValue(Text, "AutoCalcSep"), "True");
   EXPECT_EQ(PropertyValue(Text, "EditColor"), "clWhite");
@@ -198,18 +197,16 @@ TEST(InspectorResource, ReadInsideAFormWithReferencesAndEvents) {
       Name = Name.substr(0, Name.find(".Font.") + 5);
     if (Names.empty() || Names.back() != Name) Names.push_back(Name);
   }
-  EXPECT_EQ(Names, (std::vector<std::string>{
-                       "Left", "Top", "Width", "Height", "AutoCalcSep", "DataSource", "EditColor",
-                       "ErrorColor", "OnEditChange", "OnItemNotify", "OnGetShowClass", "ReadOnly",
-                       "ReadonlyAttr.Color", "ReadonlyAttr.Font", "HighLightAttr.Color",
-                       "HighLightAttr.Font", "Color", "ItemHeight", "TabOrder"}));
+  EXPECT_EQ(Names,
+            (std::vector<std::string>{"Left", "Top", "Width", "Height", "AutoCalcSep", "DataSource", "EditColor",
+                                      "ErrorColor", "OnEditChange", "OnItemNotify", "OnGetShowClass", "ReadOnly",
+                                      "ReadonlyAttr.Color", "ReadonlyAttr.Font", "HighLightAttr.Color",
+                                      "HighLightAttr.Font", "Color", "ItemHeight", "TabOrder"}));
 }
 
 TEST(InspectorResource, MalformedValueIsAnErrorNotACrash) {
-  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  LabelAlignment = taNowhere\nend\n"),
-               EReadError);
-  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  ReadonlyAttr.Colour = 1\nend\n"),
-               EReadError);
+  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  LabelAlignment = taNowhere\nend\n"), EReadError);
+  EXPECT_THROW(ReadComponentResText("object R: TXelRowscope\n  ReadonlyAttr.Colour = 1\nend\n"), EReadError);
 }
 
 }  // namespace
@@ -277,8 +274,7 @@ TEST(FormResource, WholeFormWithNonVisualComponentsAndTabOrderComesBack) {
 
   std::unique_ptr<TComponent> Back(ReadComponentResText(Text));
   auto* B = As<TWholeForm>(Back.get());
-  ASSERT_TRUE(B->Panel1 && B->List1 && B->List2 && B->Rows && B->DataSource1 && B->PopupMenu1 &&
-              B->Item1);
+  ASSERT_TRUE(B->Panel1 && B->List1 && B->List2 && B->Rows && B->DataSource1 && B->PopupMenu1 && B->Item1);
   EXPECT_EQ(B->List1->Parent(), B->Panel1);
   EXPECT_EQ(B->Rows->Parent(), B);
   EXPECT_EQ(B->List1->Items()->Strings(0), "alpha");

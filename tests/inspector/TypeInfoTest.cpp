@@ -13,16 +13,15 @@ std::vector<std::string> Names(const std::vector<const TPropInfo*>& Props) {
 }
 
 const std::vector<std::string> Republished = {
-    "Align", "BorderStyle", "Color", "Ctl3D", "DragCursor", "DragMode", "Enabled", "Font",
-    "ItemHeight", "Items", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint",
-    "PopupMenu", "ShowHint", "Sorted", "TabOrder", "Visible", "Width", "OnClick", "OnDblClick",
-    "OnDragDrop", "OnDragOver", "OnDrawItem", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown",
-    "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseMove", "OnMouseUp",
-    "OnStartDrag"};
-const std::vector<std::string> Own = {
-    "AutoCalcSep", "DataSource", "EditColor", "ErrorColor", "Showhiddenfields",
-    "LabelAlignment", "OnEditChange", "OnItemNotify", "OnGetShowClass", "ReadOnly",
-    "ReadonlyAttr", "HighLightAttr"};
+    "Align",      "BorderStyle",    "Color",       "Ctl3D",       "DragCursor",  "DragMode",
+    "Enabled",    "Font",           "ItemHeight",  "Items",       "ParentColor", "ParentCtl3D",
+    "ParentFont", "ParentShowHint", "PopupMenu",   "ShowHint",    "Sorted",      "TabOrder",
+    "Visible",    "Width",          "OnClick",     "OnDblClick",  "OnDragDrop",  "OnDragOver",
+    "OnDrawItem", "OnEndDrag",      "OnEnter",     "OnExit",      "OnKeyDown",   "OnKeyPress",
+    "OnKeyUp",    "OnMeasureItem",  "OnMouseDown", "OnMouseMove", "OnMouseUp",   "OnStartDrag"};
+const std::vector<std::string> Own = {"AutoCalcSep",      "DataSource",     "EditColor",    "ErrorColor",
+                                      "Showhiddenfields", "LabelAlignment", "OnEditChange", "OnItemNotify",
+                                      "OnGetShowClass",   "ReadOnly",       "ReadonlyAttr", "HighLightAttr"};
 
 TEST(InspectorTypeInfo, OwnPropertiesThenTheRepublishedOnesInOrder) {
   std::vector<std::string> Expected = Own;
@@ -39,8 +38,8 @@ TEST(InspectorTypeInfo, OwnPropertiesThenTheRepublishedOnesInOrder) {
 // inspector's own record; nothing else is published.
 TEST(InspectorTypeInfo, FullListStartsWithWhatTheBasesPublish) {
   const auto List = GetPropList(TXelRowscope::StaticClass());
-  std::vector<std::string> Expected = {"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor",
-                                       "Hint", "HelpContext", "TabStop"};
+  std::vector<std::string> Expected = {"Name",   "Tag",    "Left", "Top",         "Width",
+                                       "Height", "Cursor", "Hint", "HelpContext", "TabStop"};
   Expected.insert(Expected.end(), Own.begin(), Own.end());
   for (const std::string& N : Republished)
     if (N != "Width") Expected.push_back(N);
@@ -49,11 +48,11 @@ TEST(InspectorTypeInfo, FullListStartsWithWhatTheBasesPublish) {
     const char* Name;
     TClass Declarer;
   } const Cases[] = {
-      {"Name", TComponent::StaticClass()},     {"Tag", TComponent::StaticClass()},
-      {"Left", TControl::StaticClass()},       {"Height", TControl::StaticClass()},
-      {"Cursor", TControl::StaticClass()},     {"Hint", TControl::StaticClass()},
+      {"Name", TComponent::StaticClass()},      {"Tag", TComponent::StaticClass()},
+      {"Left", TControl::StaticClass()},        {"Height", TControl::StaticClass()},
+      {"Cursor", TControl::StaticClass()},      {"Hint", TControl::StaticClass()},
       {"HelpContext", TControl::StaticClass()}, {"TabStop", TCustomListBox::StaticClass()},
-      {"Width", TXelRowscope::StaticClass()},  {"Ctl3D", TXelRowscope::StaticClass()},
+      {"Width", TXelRowscope::StaticClass()},   {"Ctl3D", TXelRowscope::StaticClass()},
   };
   for (const auto& C : Cases) {
     const TPropInfo* P = GetPropInfo(TXelRowscope::StaticClass(), C.Name);
@@ -69,17 +68,28 @@ TEST(InspectorTypeInfo, DeclaredDefaults) {
     bool HasDefault;
     std::int64_t Default;
   } const Cases[] = {
-      {"Align", true, alNone},         {"BorderStyle", true, bsSingle},
-      {"Color", true, clWindow},       {"Ctl3D", false, 0},
-      {"DragCursor", true, crDrag},    {"DragMode", true, dmManual},
-      {"Enabled", true, 1},            {"ItemHeight", false, 0},
-      {"ParentColor", true, 0},        {"ParentCtl3D", true, 1},
-      {"ParentFont", true, 1},         {"ParentShowHint", true, 1},
-      {"ShowHint", false, 0},          {"Sorted", true, 0},
-      {"TabOrder", true, -1},          {"Visible", true, 1},
-      {"Width", false, 0},             {"Cursor", true, crDefault},
-      {"HelpContext", true, 0},        {"TabStop", true, 1},
-      {"AutoCalcSep", false, 0},       {"Showhiddenfields", true, 0},
+      {"Align", true, alNone},
+      {"BorderStyle", true, bsSingle},
+      {"Color", true, clWindow},
+      {"Ctl3D", false, 0},
+      {"DragCursor", true, crDrag},
+      {"DragMode", true, dmManual},
+      {"Enabled", true, 1},
+      {"ItemHeight", false, 0},
+      {"ParentColor", true, 0},
+      {"ParentCtl3D", true, 1},
+      {"ParentFont", true, 1},
+      {"ParentShowHint", true, 1},
+      {"ShowHint", false, 0},
+      {"Sorted", true, 0},
+      {"TabOrder", true, -1},
+      {"Visible", true, 1},
+      {"Width", false, 0},
+      {"Cursor", true, crDefault},
+      {"HelpContext", true, 0},
+      {"TabStop", true, 1},
+      {"AutoCalcSep", false, 0},
+      {"Showhiddenfields", true, 0},
       {"LabelAlignment", true, taLeftJustify},
   };
   for (const auto& C : Cases) {
@@ -117,9 +127,9 @@ protected:
 TEST_F(InspectorStoring, NothingThatFollowsTheParentOrKeepsItsDefaultIsWritten) {
   const std::string T = Text();
   SCOPED_TRACE(T);
-  for (const char* Name : {"Ctl3D", "ParentCtl3D", "ShowHint", "ParentShowHint", "Font.Name",
-                           "Enabled", "Visible", "DragCursor", "DragMode", "HelpContext",
-                           "Cursor", "Hint", "TabStop", "OnClick", "ParentColor", "ParentFont"})
+  for (const char* Name :
+       {"Ctl3D", "ParentCtl3D", "ShowHint", "ParentShowHint", "Font.Name", "Enabled", "Visible", "DragCursor",
+        "DragMode", "HelpContext", "Cursor", "Hint", "TabStop", "OnClick", "ParentColor", "ParentFont"})
     EXPECT_FALSE(HoldsProperty(T, Name)) << Name;
   EXPECT_EQ(PropertyValue(T, "Color"), "clBtnFace");
 }

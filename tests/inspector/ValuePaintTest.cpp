@@ -8,17 +8,15 @@ namespace {
 // The canvas's background: a colour that neither text, check box nor picture uses.
 constexpr vcl::Pixel Back = 0x336699;
 
-std::string RedBitmap(int W, int H, vcl::Pixel Colour = 0xFF0000) {
-  return SolidBitmap(W, H, Colour);
-}
+std::string RedBitmap(int W, int H, vcl::Pixel Colour = 0xFF0000) { return SolidBitmap(W, H, Colour); }
 
 TTableSpec PaintTable() {
   return {"paint",
           {{"NAME", 'C', 40}, {"NOTES", 'M'}, {"ACTIVE", 'L'}, {"PHOTO", 'G'}, {"RAW", 'B'}},
-          {{std::string("Anna"), std::string("one two three four five six seven a&&b"), true,
-            RedBitmap(100, 50), std::string("no bitmap at all")},
-           {std::string("A rather long name that does not fit"), std::string(""), dbf::Value{},
-            dbf::Value{}, dbf::Value{}},
+          {{std::string("Anna"), std::string("one two three four five six seven a&&b"), true, RedBitmap(100, 50),
+            std::string("no bitmap at all")},
+           {std::string("A rather long name that does not fit"), std::string(""), dbf::Value{}, dbf::Value{},
+            dbf::Value{}},
            {std::string("C"), std::string("x"), false, dbf::Value{}, dbf::Value{}}}};
 }
 
@@ -158,8 +156,8 @@ TEST_F(ValuePaint, PictureIsDecodedAtEveryPaint) {
 // A picture row on a field that is no blob, an empty blob, or a blob that holds no bitmap:
 // nothing drawn, nothing raised.
 TEST_F(ValuePaint, PictureRowsWithoutAPictureDrawNothing) {
-  F->Inspector->SetOnGetShowClass(TOnGetShowClass::FromFunction(
-      [](TObject*, TField*, Integer&) -> TBaseInspectorControlClass {
+  F->Inspector->SetOnGetShowClass(
+      TOnGetShowClass::FromFunction([](TObject*, TField*, Integer&) -> TBaseInspectorControlClass {
         return TPictureInspectorControl::StaticClass();
       }));
   F->Table->Next();

@@ -1,12 +1,12 @@
-#include "pack/CommsException.h"
-#include "pack/PacketTransform.h"
-#include "pack/ProtocolType.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <numeric>
 #include <vector>
+
+#include "pack/CommsException.h"
+#include "pack/PacketTransform.h"
+#include "pack/ProtocolType.h"
 
 namespace {
 
@@ -59,4 +59,4 @@ TEST(ProtocolType, ClassesAreFiledByTypeInDeclaredOrder) {
   EXPECT_EQ(ffProtocolClass(ptRegistry), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -1,14 +1,14 @@
-#include "pack/CommsProtocol.h"
-#include "pack/EnginePacket.h"
-#include "pack/PacketTransform.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "pack/CommsProtocol.h"
+#include "pack/EnginePacket.h"
+#include "pack/PacketTransform.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -195,8 +195,9 @@ TEST(ffSendMessage, SplitsIntoPartsThatFitAPacketAndJoinBack) {
       const auto& Part = P.Sent[I].Bytes;
       EXPECT_EQ(P.Sent[I].ConnID, 9u);
       EXPECT_LE(Part.size(), 100u);
-      EXPECT_EQ(Joiner.Add(Part.data(), static_cast<int>(Part.size())),
-                I + 1 == P.Sent.size() ? TffMessageJoiner::TResult::Complete : TffMessageJoiner::TResult::Incomplete);
+      EXPECT_EQ(
+          Joiner.Add(Part.data(), static_cast<int>(Part.size())),
+          I + 1 == P.Sent.size() ? TffMessageJoiner::TResult::Complete : TffMessageJoiner::TResult::Incomplete);
     }
     EXPECT_EQ(Joiner.Header().Number, 42u);
     EXPECT_EQ(Joiner.Header().Kind, ffmkRequest);
@@ -218,4 +219,4 @@ TEST(TffBaseCommsProtocol, BasePumpWaitsBrieflyAndFiresIdle) {
   EXPECT_LT(Elapsed, std::chrono::milliseconds(500));
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
-#include "pack/List.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "pack/List.h"
 
 namespace {
 
@@ -73,4 +73,4 @@ TEST(TffList, DestructionFreesLastToFirst) {
   EXPECT_EQ(Log.Freed, (std::vector<TffListKey>{30, 20, 10}));
 }
 
-} // namespace
+}  // namespace

@@ -9,9 +9,9 @@
 
 #include "support/PngRead.h"
 #include "support/TempDir.h"
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Packages.h"
 #include "vcl/Resources.h"
+#include "vcl/gfx/BmpCodec.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ struct TRun {
 TRun RunTool(const TTempDir& Dir, const std::string& Package) {
   const std::filesystem::path out = Dir / "stdout", err = Dir / "stderr";
   const std::string command = std::string("'") + LOADPACKAGE_TOOL + "' '" + Package + "' '" +
-                              (Dir / "files").string() + "' >'" + out.string() + "' 2>'" +
-                              err.string() + "'";
+                              (Dir / "files").string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   TRun r;
   r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

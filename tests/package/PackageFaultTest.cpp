@@ -30,7 +30,7 @@ std::string PackageWithHeader(F Change) {
 struct TFaultCase {
   const char* Name;
   std::function<std::string(const TTempDir&)> Path;  // the file to load
-  const char* Reason;                                 // what the message says after the name
+  const char* Reason;                                // what the message says after the name
 };
 
 std::string Written(const TTempDir& Dir, const std::string& Bytes) {
@@ -40,8 +40,7 @@ std::string Written(const TTempDir& Dir, const std::string& Bytes) {
 }
 
 const TFaultCase FaultCases[] = {
-    {"missing file", [](const TTempDir& d) { return (d / "nothing.so").string(); },
-     "The file does not exist"},
+    {"missing file", [](const TTempDir& d) { return (d / "nothing.so").string(); }, "The file does not exist"},
     {"empty file", [](const TTempDir& d) { return Written(d, ""); }, "The file is no shared library"},
     {"form resource", [](const TTempDir& d) { return Written(d, "object Form1: TForm\nend\n"); },
      "The file is no shared library"},
@@ -55,11 +54,12 @@ const TFaultCase FaultCases[] = {
      },
      "The file is damaged"},
     {"program headers out of reach",
-     [](const TTempDir& d) { return Written(d, PackageWithHeader([](ElfW(Ehdr)& h) { h.e_phoff = 1u << 30; })); },
+     [](const TTempDir& d) { return Written(d, PackageWithHeader([](ElfW(Ehdr) & h) { h.e_phoff = 1u << 30; })); },
      "The file is damaged: its program headers lie outside it"},
     {"another machine",
      [](const TTempDir& d) {
-       return Written(d, PackageWithHeader([](ElfW(Ehdr)& h) { h.e_machine = h.e_machine == EM_ARM ? EM_386 : EM_ARM; }));
+       return Written(
+           d, PackageWithHeader([](ElfW(Ehdr) & h) { h.e_machine = h.e_machine == EM_ARM ? EM_386 : EM_ARM; }));
      },
      "The file is a shared library for another machine"},
     {"foreign shared library",

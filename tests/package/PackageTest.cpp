@@ -9,13 +9,13 @@
 #include "db/DB.h"
 #include "support/PngRead.h"
 #include "support/TempDir.h"
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/ListBox.h"
-#include "vcl/gfx/PngWriter.h"
 #include "vcl/Resources.h"
 #include "vcl/Streaming.h"
+#include "vcl/gfx/BmpCodec.h"
+#include "vcl/gfx/PngWriter.h"
 
 namespace {
 

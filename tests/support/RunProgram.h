@@ -56,7 +56,8 @@ inline TProgramResult RunProgram(const std::vector<std::string>& Args,
   if (!Env.count("LSAN_OPTIONS")) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     std::erase_if(vars, [](const std::string& v) { return v.starts_with("LSAN_OPTIONS="); });
-    vars.push_back(std::string("LSAN_OPTIONS=") + (lsan && *lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0");
+    vars.push_back(std::string("LSAN_OPTIONS=") + (lsan && *lsan ? std::string(lsan) + ":" : "") +
+                   "print_suppressions=0");
   }
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());

@@ -10,7 +10,7 @@
 #include <system_error>
 
 class TTempDir {
- public:
+public:
   TTempDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "ri-test-XXXXXX").string();
     char* made = mkdtemp(templ.data());
@@ -25,7 +25,7 @@ class TTempDir {
   const std::filesystem::path& Path() const { return FPath; }
   std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
 
- private:
+private:
   std::filesystem::path FPath;
 };
 

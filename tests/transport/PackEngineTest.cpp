@@ -1,12 +1,8 @@
 // The pack's engines and programs over the shared-memory transport, with real processes:
 // many clients, long requests, faulty and dying partners, blocks cut short, and accounts.
-#include "ProtocolSupport.h"
-#include "TestOwner.h"
-#include "pack/ClientEngine.h"
-#include "pack/CommsException.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,8 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "ProtocolSupport.h"
+#include "TestOwner.h"
+#include "pack/ClientEngine.h"
+#include "pack/CommsException.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -89,7 +88,8 @@ TEST_F(PackEngineTest, FiftyClientsOfAThousandRequestsEachGetEveryReply) {
     EXPECT_EQ(Keep[C]->Wait(), 0) << Keep[C]->Errors();
     std::ifstream Replies(Dir + "/" + std::to_string(C) + ".out");
     int Wrong = 0, Count = 0;
-    for (std::string Line; std::getline(Replies, Line); ++Count) Wrong += Count >= Requests || Line != Sent[C][Count];
+    for (std::string Line; std::getline(Replies, Line); ++Count)
+      Wrong += Count >= Requests || Line != Sent[C][Count];
     EXPECT_EQ(Count, Requests);
     EXPECT_EQ(Wrong, 0);
   }
@@ -232,7 +232,8 @@ TEST_F(PackEngineTest, ASecondConnectRequestFromAServedWindowMakesNoSecondConnec
   EXPECT_TRUE(ServerSays(Server, "client # connected (1 connected)"));
   DWORD_PTR Answer = 0;
   const UINT Connect = RegisterWindowMessageA(ShMemConnectMsgName);
-  ASSERT_NE(SendMessageTimeoutA(Server.Wnd, Connect, 0, Client.Protocol().NotifyWnd(), SMTO_BLOCK, 5000, &Answer), 0);
+  ASSERT_NE(SendMessageTimeoutA(Server.Wnd, Connect, 0, Client.Protocol().NotifyWnd(), SMTO_BLOCK, 5000, &Answer),
+            0);
   EXPECT_EQ(static_cast<LRESULT>(Answer), ReplyMagic);
   EXPECT_EQ(Client.Request(Bytes("once")), Bytes("once"));
   Client.Disconnect();
@@ -324,8 +325,8 @@ TEST(PackAccounts, AServerOfAnotherAccountServesOnlyClientsThatAdmitIt) {
     };
     for (const auto& C : Cases) {
       SCOPED_TRACE(C.What);
-      TPartner* Client = StartClient(Keep, {"hello"},
-                                     AsAccount(C.Uid, {Station, std::string(ShMemServerAccountVar) + "=" + C.Setting}));
+      TPartner* Client = StartClient(
+          Keep, {"hello"}, AsAccount(C.Uid, {Station, std::string(ShMemServerAccountVar) + "=" + C.Setting}));
       if (C.Served) {
         EXPECT_EQ(Client->ReadLine(), "hello");
         EXPECT_EQ(Client->Wait(), 0) << Client->Errors();
@@ -341,7 +342,7 @@ TEST(PackAccounts, AServerOfAnotherAccountServesOnlyClientsThatAdmitIt) {
   std::filesystem::remove_all(Dir);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -363,8 +364,9 @@ TEST_F(PackEngineTest, TheClientProgramKeepsAnIdleConnectionAndEndsWithAOneLineR
   }
   TPartner* TooLarge = StartClient(Keep, {"-f", Big});
   EXPECT_EQ(TooLarge->Wait(), 1);
-  EXPECT_EQ(TooLarge->Errors(), "packclient: request too large: The request is too large. It has 16777217 bytes, at "
-                                "most 16777216 are allowed.\n");
+  EXPECT_EQ(TooLarge->Errors(),
+            "packclient: request too large: The request is too large. It has 16777217 bytes, at "
+            "most 16777216 are allowed.\n");
 
   // The server goes while the client waits for its next line.
   Server.Process->Kill();
@@ -372,4 +374,4 @@ TEST_F(PackEngineTest, TheClientProgramKeepsAnIdleConnectionAndEndsWithAOneLineR
   EXPECT_EQ(Idle->Errors(), "packclient: server gone: The connection to the server was lost.\n");
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,11 @@
 #include "Partner.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -7,12 +13,6 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -47,7 +47,8 @@ void TPartner::Start(const TPartnerStart& S) {
   for (auto& A : Args) Argv.push_back(A.data());
   Argv.push_back(nullptr);
   FStopSignal = S.StopSignal;
-  int OutFile = S.OutputFile.empty() ? -1 : open(S.OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int OutFile =
+      S.OutputFile.empty() ? -1 : open(S.OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   FPid = fork();
   if (FPid < 0) throw std::runtime_error("fork failed");
   if (FPid == 0) {
@@ -129,7 +130,8 @@ void TPartner::Write(const std::string& Command) {
 std::string TPartner::Errors() {
   std::string Text;
   char Chunk[4096];
-  for (ssize_t Got; (Got = read(FErrFromChild, Chunk, sizeof(Chunk))) > 0;) Text.append(Chunk, static_cast<std::size_t>(Got));
+  for (ssize_t Got; (Got = read(FErrFromChild, Chunk, sizeof(Chunk))) > 0;)
+    Text.append(Chunk, static_cast<std::size_t>(Got));
   return Text;
 }
 

@@ -1,20 +1,21 @@
 // Starts a partner program as a child process and talks to it line by line: by default the
 // tests' partner program, or any program of the transport (the pack's server and client).
 #pragma once
-#include "pack/CommsProtocol.h"
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
-#include <sys/types.h>
+
+#include "pack/CommsProtocol.h"
 
 struct TPartnerStart {
-  std::vector<std::string> Argv;        // empty: the tests' partner program
-  bool SwitchAccount = false;           // run under Uid and Gid (the caller must be root)
+  std::vector<std::string> Argv;  // empty: the tests' partner program
+  bool SwitchAccount = false;     // run under Uid and Gid (the caller must be root)
   uid_t Uid = 0;
   gid_t Gid = 0;
-  std::vector<std::string> Env;         // variables set or replaced, each "NAME=value"
-  int StopSignal = 0;                   // how the destructor ends it; 0: the "quit" command
-  std::string OutputFile;               // its standard output goes here instead of to ReadLine
+  std::vector<std::string> Env;  // variables set or replaced, each "NAME=value"
+  int StopSignal = 0;            // how the destructor ends it; 0: the "quit" command
+  std::string OutputFile;        // its standard output goes here instead of to ReadLine
 };
 
 class TPartner {

@@ -1,6 +1,7 @@
 #include "ProtocolSupport.h"
 
-#include "win/Windows.h"
+#include <dirent.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -8,8 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include <dirent.h>
-#include <unistd.h>
+#include "win/Windows.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct TPrivateStation {
 
 constexpr char WatchClass[] = "TransportTestWatch";
 
-} // namespace
+}  // namespace
 
 const std::string& TestStationDir() { return Station.Dir; }
 
@@ -88,7 +88,7 @@ bool Matches(std::string_view Line, std::string_view Pattern) {
   return L == Line.size();
 }
 
-} // namespace
+}  // namespace
 
 testing::AssertionResult ServerSays(TServerProcess& Server, std::string_view Pattern, int TimeoutMs) {
   std::string Line = Server.Line(TimeoutMs);

@@ -2,14 +2,14 @@
 // station of their own per test process, the station's named objects, the pack's server
 // program as a partner, and a window that watches the transport's messages.
 #pragma once
-#include "Partner.h"
-#include "transport/FFLLProtShMem.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Partner.h"
+#include "transport/FFLLProtShMem.h"
 
 // The station directory of this test process (made before any test runs).
 const std::string& TestStationDir();

@@ -1,19 +1,19 @@
 // The connection between this process and a real partner process.
-#include "Partner.h"
-#include "TestOwner.h"
-#include "transport/FFLLProtShMem.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <chrono>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Partner.h"
+#include "TestOwner.h"
+#include "transport/FFLLProtShMem.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -195,7 +195,8 @@ TEST_F(ShMemConnectionTest, PacketsArriveIntactAndInOrderInBothDirections) {
   }
   Partner.Write("echo " + std::to_string(Count) + " 240000");
   for (const auto& P : Sent) Send(P);
-  PumpUntil(Client, [&] { return Client.Packets.size() >= Sent.size(); }, 240000);
+  PumpUntil(
+      Client, [&] { return Client.Packets.size() >= Sent.size(); }, 240000);
   std::string Answer = Partner.ReadLine(&Client);
   EXPECT_EQ(Answer, "ECHOED " + std::to_string(Count) + " " + std::to_string(StreamHash(Sent)));
   ASSERT_EQ(Client.Packets.size(), Sent.size());
@@ -326,8 +327,8 @@ TEST_F(ShMemConnectionTest, FaultyLengthsFromTheWriterAreDroppedAndTheSlotCleare
     std::uint32_t Word;
     bool HandedOn;
   } Cases[] = {
-      {1, true},           {65532, true},      {0, false},          {65533, false},
-      {65536, false},      {0x7FFFFFFF, false}, {0x80000000, false}, {0xFFFFFFFF, false},
+      {1, true},      {65532, true},       {0, false},          {65533, false},
+      {65536, false}, {0x7FFFFFFF, false}, {0x80000000, false}, {0xFFFFFFFF, false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Word);
@@ -379,7 +380,8 @@ TEST(ShMemConnectionCreate, ObjectsThatCannotBeHadRaiseAndAKnownPartnerHearsTheG
     TTestOwner Own(C.Mode), Peer(ffModeClient);
     const HWND ClientWnd = C.Mode == ffModeServer ? Peer.NotifyWnd() : Own.NotifyWnd();
     std::unique_ptr<TSharedMem> Existing;
-    if (C.ExistingBlockSize) Existing = std::make_unique<TSharedMem>(ShMemObjectName('M', ClientWnd), C.ExistingBlockSize, true);
+    if (C.ExistingBlockSize)
+      Existing = std::make_unique<TSharedMem>(ShMemObjectName('M', ClientWnd), C.ExistingBlockSize, true);
     const HWND Partner = C.Mode == ffModeServer ? Peer.NotifyWnd() : 0;
     try {
       TffShMemConnection Conn(&Own, Own.NotifyWnd(), Partner, C.Mode);
@@ -389,7 +391,8 @@ TEST(ShMemConnectionCreate, ObjectsThatCannotBeHadRaiseAndAKnownPartnerHearsTheG
       EXPECT_EQ(E.ErrorCode(), 0);
     }
     // Only a server side knows its partner and tells it.
-    PumpUntil(Peer, [&] { return !Peer.GoneFrom.empty(); }, C.Mode == ffModeServer ? 5000 : 100);
+    PumpUntil(
+        Peer, [&] { return !Peer.GoneFrom.empty(); }, C.Mode == ffModeServer ? 5000 : 100);
     if (C.Mode == ffModeServer)
       EXPECT_EQ(Peer.GoneFrom, std::vector<HWND>{Own.NotifyWnd()});
     else
@@ -407,4 +410,4 @@ TEST(ShMemMessages, TwoProcessesAgreeOnTheRegisteredNumbers) {
   EXPECT_EQ(Partner.Ask("msgs"), "MSGS " + std::to_string(Connect) + " " + std::to_string(Discover));
 }
 
-} // namespace
+}  // namespace

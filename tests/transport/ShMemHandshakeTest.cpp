@@ -1,15 +1,15 @@
 // Discovery and the connect handshake between a client protocol object in this process
 // and the pack's server program in others.
-#include "ProtocolSupport.h"
-#include "pack/ClientEngine.h"
-#include "pack/CommsException.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <string>
+
+#include "ProtocolSupport.h"
+#include "pack/ClientEngine.h"
+#include "pack/CommsException.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -108,7 +108,8 @@ TEST_F(ShMemHandshakeTest, OfTwoServersTheFirstReplyWinsAndOnlyItIsAsked) {
   Late.Process->Signal(SIGCONT);
   EXPECT_TRUE(ServerSays(Early, "client # connected (1 connected)"));
   // Its late reply changes nothing, and it never hears a connect request.
-  PumpUntil(Client, [] { return false; }, 300);
+  PumpUntil(
+      Client, [] { return false; }, 300);
   EXPECT_EQ(Client.FoundServerWnd(), Early.Wnd);
   EXPECT_EQ(Client.ConnectionCount(), 1);
   EXPECT_EQ(Late.Line(500), "");
@@ -158,7 +159,9 @@ TEST_F(ShMemHandshakeTest, AConnectRequestToAClientWindowIsAnswered0) {
   TffShMemProtocol Client("client", ffModeClient);
   TffShMemProtocol Other("other", ffModeClient);
   DWORD_PTR Answer = 99;
-  ASSERT_NE(SendMessageTimeoutA(Client.NotifyWnd(), Client.ConnectMsg(), 0, Other.NotifyWnd(), SMTO_BLOCK, 1000, &Answer), 0);
+  ASSERT_NE(SendMessageTimeoutA(Client.NotifyWnd(), Client.ConnectMsg(), 0, Other.NotifyWnd(), SMTO_BLOCK, 1000,
+                                &Answer),
+            0);
   EXPECT_EQ(Answer, 0u);
   EXPECT_EQ(Client.ConnectionCount(), 0);
 }
@@ -167,14 +170,16 @@ TEST_F(ShMemHandshakeTest, ADiscoveryWithAnotherParameterIsNotAnswered) {
   TffShMemProtocol Server("server", ffModeServer);
   TffShMemProtocol Client("client", ffModeClient);
   PostMessageA(HWND_BROADCAST, Client.DiscoverMsg(), Client.NotifyWnd(), ReplyMagic + 1);
-  PumpUntil(Server, [] { return false; }, 50);
+  PumpUntil(
+      Server, [] { return false; }, 50);
   MSG Msg;
   EXPECT_FALSE(PeekMessageA(&Msg, Client.NotifyWnd(), ServerReplyMsg, ServerReplyMsg, PM_NOREMOVE));
   PostMessageA(HWND_BROADCAST, Client.DiscoverMsg(), Client.NotifyWnd(), ReplyMagic);
-  PumpUntil(Server, [] { return false; }, 50);
+  PumpUntil(
+      Server, [] { return false; }, 50);
   ASSERT_TRUE(PeekMessageA(&Msg, Client.NotifyWnd(), ServerReplyMsg, ServerReplyMsg, PM_NOREMOVE));
   EXPECT_EQ(Msg.wParam, Server.NotifyWnd());
   EXPECT_EQ(Msg.lParam, ReplyMagic);
 }
 
-} // namespace
+}  // namespace

@@ -1,16 +1,15 @@
-#include "Partner.h"
-#include "transport/FFLLProtShMem.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Partner.h"
+#include "transport/FFLLProtShMem.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -179,4 +178,4 @@ TEST(SetObjectAccess, RefusedForAHandleThatIsNoObject) {
   EXPECT_NE(Text, "");
 }
 
-} // namespace
+}  // namespace

@@ -26,10 +26,6 @@
 //   mkopen NAME     creates a block and an event NAME open to every account, as a
 //                   squatter on a shared station would                -> OPENALL <ok>
 //   quit
-#include "TestOwner.h"
-
-#include "win/Windows.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +36,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "TestOwner.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ void PumpUntil(TTestOwner& Owner, std::size_t Packets, int Ms) {
   }
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   std::cout.setf(std::ios::unitbuf);
@@ -94,7 +93,8 @@ int main() {
         std::cout << "OK\n";
       } else if (Cmd == "read" || Cmd == "delayread") {
         int N = 1, Ms = 0;
-        if (Cmd == "read") In >> N >> Ms;
+        if (Cmd == "read")
+          In >> N >> Ms;
         else {
           In >> Ms;
           std::this_thread::sleep_for(std::chrono::milliseconds(Ms));

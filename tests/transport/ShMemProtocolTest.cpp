@@ -1,12 +1,5 @@
 // The protocol object's registry, goodbyes and drops, against the tests' partner program,
 // which takes a packet only when told to.
-#include "ProtocolSupport.h"
-#include "TestOwner.h"
-#include "pack/CommsEngine.h"
-#include "pack/CommsException.h"
-#include "transport/ShMemSlot.h"
-#include "win/Windows.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +7,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "ProtocolSupport.h"
+#include "TestOwner.h"
+#include "pack/CommsEngine.h"
+#include "pack/CommsException.h"
+#include "transport/ShMemSlot.h"
+#include "win/Windows.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(ShMemGoodbyeTest, AGoodbyeDropsOnceDiscardsTheUntakenPacketAndIsNotAnswer
   ASSERT_EQ(ClientSlotLength(), 100u);
   ASSERT_EQ(Partner.Ask("drop"), "DROPPED");
   ASSERT_TRUE(PumpUntil(Client, [&] { return !Dropped.empty(); }));
-  PumpUntil(Client, [] { return false; }, 100);
+  PumpUntil(
+      Client, [] { return false; }, 100);
   EXPECT_EQ(Dropped, std::vector<TffConnID>{ID});
   EXPECT_EQ(ClientSlotLength(), 0u);
   EXPECT_EQ(Client.ConnectionCount(), 0);
@@ -148,7 +149,8 @@ TEST_F(ShMemGoodbyeTest, AGoodbyeFromAWindowWithoutAConnectionIsIgnored) {
   TWatchWindow Stranger;
   PostMessageA(Client.NotifyWnd(), PartnerGoneMsg, Stranger.Wnd(), 0);
   PostMessageA(Client.NotifyWnd(), DataReadyMsg, Stranger.Wnd(), 0);
-  PumpUntil(Client, [] { return false; }, 50);
+  PumpUntil(
+      Client, [] { return false; }, 50);
   EXPECT_TRUE(Dropped.empty());
   EXPECT_EQ(Client.ConnectionCount(), 1);
 }
@@ -163,7 +165,8 @@ TEST(ShMemCommsEngine, OpensTheSharedMemoryTransportAndRefusesKindsNotBuilt) {
       ADD_FAILURE() << "opened " << ffProtocolTypeName(Kind);
     } catch (const EffCommsException& E) {
       EXPECT_EQ(E.ErrorCode(), ffErrProtocolNotAvailable);
-      EXPECT_EQ(E.Message(), "The protocol is not available in this build. (" + std::string(ffProtocolTypeName(Kind)) + ")");
+      EXPECT_EQ(E.Message(),
+                "The protocol is not available in this build. (" + std::string(ffProtocolTypeName(Kind)) + ")");
     }
     EXPECT_FALSE(Engine.Active());
   }
@@ -177,4 +180,4 @@ TEST(ShMemCommsEngine, OpensTheSharedMemoryTransportAndRefusesKindsNotBuilt) {
   EXPECT_NE(Transport->NotifyWnd(), 0u);
 }
 
-} // namespace
+}  // namespace

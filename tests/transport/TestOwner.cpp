@@ -1,9 +1,9 @@
 #include "TestOwner.h"
 
-#include "win/Windows.h"
-
 #include <algorithm>
 #include <atomic>
+
+#include "win/Windows.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void RegisterOwnerClass(WNDPROC Proc) {
   RegisterClassA(&Class);
 }
 
-} // namespace
+}  // namespace
 
 TTestOwner::TTestOwner(BYTE AMode) : TffBaseCommsProtocol("test", AMode) {
   FNeedsPartAcks = false;
@@ -76,14 +76,16 @@ TffShMemConnection* TTestOwner::Open(HWND Partner) {
 void TTestOwner::Register(TffShMemConnection* Connection) {
   TffLockScope Guard(FLock);
   FConnections.Insert(Connection);
-  WaitHandles.push_back(FMode == ffModeServer ? Connection->FServerEvent->FHandle : Connection->FClientEvent->FHandle);
+  WaitHandles.push_back(FMode == ffModeServer ? Connection->FServerEvent->FHandle
+                                              : Connection->FClientEvent->FHandle);
 }
 
 void TTestOwner::Unregister(TffShMemConnection* Connection) {
   HANDLE Handle = FMode == ffModeServer ? Connection->FServerEvent->FHandle : Connection->FClientEvent->FHandle;
   // A packet the partner has not taken is discarded.
   if (Connection->FSharedMem->IsValid())
-    std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(Connection->FOutSlot)).store(0, std::memory_order_release);
+    std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(Connection->FOutSlot))
+        .store(0, std::memory_order_release);
   DisposeConnection(Connection->ConnectionID());
   TffLockScope Guard(FLock);
   auto Pos = std::find(WaitHandles.begin(), WaitHandles.end(), Handle);

@@ -2,12 +2,12 @@
 // program: a hidden notify window, a registry with wait handles, the pump and drops as
 // the transport's protocol object does them, and a record of what arrived.
 #pragma once
-#include "pack/CommsProtocol.h"
-#include "transport/FFLLProtShMem.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pack/CommsProtocol.h"
+#include "transport/FFLLProtShMem.h"
 
 class TTestOwner : public TffBaseCommsProtocol {
 public:
@@ -36,8 +36,8 @@ public:
 
   // What arrived, in order.
   std::vector<std::vector<std::uint8_t>> Packets;
-  std::vector<HWND> GoneFrom;       // WParam of every PartnerGoneMsg
-  int DataReadyCount = 0;           // DataReadyMsg dispatched
+  std::vector<HWND> GoneFrom;  // WParam of every PartnerGoneMsg
+  int DataReadyCount = 0;      // DataReadyMsg dispatched
   int PumpCount = 0;
   std::vector<TffConnID> DropRequests;
   // On a goodbye: mark not alive and drop, as the protocol does; off to only record it.

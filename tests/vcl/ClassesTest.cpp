@@ -175,10 +175,12 @@ TEST(Components, NamesStayFindableThroughRenamesMovesAndFrees) {
       {"free the first holder of a twice-held name", [&] { delete c[0]; }},
       {"come back from the other owner", [&] { owner->InsertComponent(c[4]); }},
   };
-  const char* names[] = {"Item0", "Item1", "Renamed", "item2", "Item3", "Item4", "Item5", "Item6", "Item7", "", "Nothing"};
+  const char* names[] = {"Item0", "Item1", "Renamed", "item2", "Item3",  "Item4",
+                         "Item5", "Item6", "Item7",   "",      "Nothing"};
   for (const auto& step : steps) {
     step.Change();
-    for (const char* n : names) EXPECT_EQ(owner->FindComponent(n), walk(n)) << "after: " << step.What << ", name " << n;
+    for (const char* n : names)
+      EXPECT_EQ(owner->FindComponent(n), walk(n)) << "after: " << step.What << ", name " << n;
   }
   EXPECT_EQ(other->FindComponent("Item4"), nullptr);
   EXPECT_EQ(owner->FindComponent("item6"), c[6]);

@@ -87,7 +87,9 @@ public:
   void Edit1Change(TObject*) { ++Changes; }
   void ComboBox1Change(TObject*) { ++ComboChanges; }
   void Item1Click(TObject*) { ++Picked; }
-  void List1MouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) { IndexAtMouseDown = List1->ItemIndex(); }
+  void List1MouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    IndexAtMouseDown = List1->ItemIndex();
+  }
   void AnyKeyDown(TObject* Sender, Word& Key, TShiftState) {
     Note(std::string(Sender == this ? "form" : "control") + ":key" + std::to_string(Key));
   }
@@ -270,9 +272,10 @@ TEST_F(FormTest, LoadsFromItsResourceAndRunsOnCreateOnce) {
 
 TEST_F(FormTest, WritingTheFormKeepsWhatWasStoredAndNoDefaults) {
   const String text = WriteComponentResText(Form);
-  const char* expected[] = {"object Edit1: TEdit", "TabOrder = 4", "Style = csDropDownList",
-                            "'beta'", "AllowGrayed = True", "OnChange = Edit1Change",
-                            "object Item1: TMenuItem", "Caption = '&Load...'", "ScrollBars = ssVertical"};
+  const char* expected[] = {
+      "object Edit1: TEdit",    "TabOrder = 4",           "Style = csDropDownList",  "'beta'",
+      "AllowGrayed = True",     "OnChange = Edit1Change", "object Item1: TMenuItem", "Caption = '&Load...'",
+      "ScrollBars = ssVertical"};
   for (const char* e : expected) EXPECT_NE(text.find(e), String::npos) << e;
   // Defaults are not written: no colour for the edit, no Visible for the controls.
   const auto edit = text.find("object Edit1: TEdit");
@@ -406,7 +409,7 @@ TEST_F(FormTest, CheckBoxGoesThroughItsThreeStates) {
     TCheckBoxState expect;
   };
   const Step steps[] = {{false, cbGrayed}, {false, cbChecked}, {false, cbUnchecked},
-                        {true, cbGrayed}, {true, cbChecked}, {true, cbUnchecked}};
+                        {true, cbGrayed},  {true, cbChecked},  {true, cbUnchecked}};
   for (const Step& s : steps) {
     if (s.bySpace) {
       c->SetFocus();
@@ -627,7 +630,8 @@ TEST_F(ListTest, TheScreenStaysFreshWhileFocusAndDropDownChange) {
   };
   const Step steps[] = {
       {"the list takes the focus", [&] { Form->List1->SetFocus(); }},
-      {"a click selects the third row", [&] {
+      {"a click selects the third row",
+       [&] {
          const TRect r = Form->List1->ItemRect(2);
          Click(Form->List1, 10, r.Top + 2);
        }},
@@ -718,7 +722,8 @@ TEST_F(FormTest, PngSnapshotEqualsTheSurface) {
 
 TEST_F(FormTest, ExceptionsInHandlersAreReportedAndAbortIsSilent) {
   std::vector<std::string> seen;
-  Application->SetOnException(TExceptionEvent::FromFunction([&](TObject*, Exception* E) { seen.push_back(E->Message()); }));
+  Application->SetOnException(
+      TExceptionEvent::FromFunction([&](TObject*, Exception* E) { seen.push_back(E->Message()); }));
   Form->Edit1->SetOnChange(TNotifyEvent::FromFunction([](TObject*) { throw EConvertError("bad text"); }));
   Form->Edit1->SetFocus();
   Type("a");

@@ -30,7 +30,8 @@ public:
 protected:
   void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override {
     TCanvas* c = Canvas();
-    Seen.push_back(TSeen{Index, c->HandleAllocated(), c->Brush()->Color(), c->Font()->Color(), c->Font()->Name(), State});
+    Seen.push_back(
+        TSeen{Index, c->HandleAllocated(), c->Brush()->Color(), c->Font()->Color(), c->Font()->Name(), State});
     // A plain fill, so what the dispatch adds afterwards shows.
     c->Brush()->SetColor(kFill);
     c->FillRect(Rect);

@@ -40,8 +40,8 @@ TEST_F(Painting, PictureStandsAtTheTopLeftCentredOrStretched) {
     vcl::Pixel Expect;
   };
   const Case cases[] = {
-      {"plain, inside", false, false, 5, 5, red},    {"plain, beside", false, false, 15, 5, white},
-      {"centred, middle", false, true, 20, 15, red}, {"centred, corner", false, true, 2, 2, white},
+      {"plain, inside", false, false, 5, 5, red},          {"plain, beside", false, false, 15, 5, white},
+      {"centred, middle", false, true, 20, 15, red},       {"centred, corner", false, true, 2, 2, white},
       {"stretched, far corner", true, false, 38, 28, red},
   };
   for (const Case& c : cases) {

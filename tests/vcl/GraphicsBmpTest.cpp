@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
+#include "vcl/gfx/BmpCodec.h"
 
 namespace {
 
@@ -91,12 +91,10 @@ TEST(GraphicsBmp, IndexedFormatsTakeTheNearestEntryOfTheirPalette) {
 
 TEST(GraphicsBmp, BottomUpAndTopDownRows) {
   // 24 bits, 2 x 2, rows padded to 8 bytes; file order B G R.
-  const Bytes rows = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,   // first row in the file
+  const Bytes rows = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,  // first row in the file
                       0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0};
-  ExpectRows(vcl::DecodeBmp(MakeBmp(2, 2, 24, 0, {}, rows)).pixels,
-             {{0x0000FF, 0xFFFFFF}, {0xFF0000, 0x00FF00}});
-  ExpectRows(vcl::DecodeBmp(MakeBmp(2, -2, 24, 0, {}, rows)).pixels,
-             {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
+  ExpectRows(vcl::DecodeBmp(MakeBmp(2, 2, 24, 0, {}, rows)).pixels, {{0x0000FF, 0xFFFFFF}, {0xFF0000, 0x00FF00}});
+  ExpectRows(vcl::DecodeBmp(MakeBmp(2, -2, 24, 0, {}, rows)).pixels, {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
 }
 
 TEST(GraphicsBmp, HandMadeLayouts) {
@@ -106,10 +104,10 @@ TEST(GraphicsBmp, HandMadeLayouts) {
     std::vector<std::vector<Pixel>> rows;  // top to bottom
   };
   // RLE8, 4 x 3 bottom-up: a run, an absolute run, end of line, a delta, end of bitmap.
-  const Bytes rle8 = {3, 1,  0, 0,  // bottom row: 1 1 1 _ then end of line
+  const Bytes rle8 = {3, 1, 0, 0,        // bottom row: 1 1 1 _ then end of line
                       0, 3, 2, 3, 1, 0,  // middle row: absolute 2 3 1, padded
-                      0, 0,  0, 2, 1, 0,  // end of line; delta one to the right
-                      2, 2,  0, 1};       // top row from x = 1: 2 2 ; end of bitmap
+                      0, 0, 0, 2, 1, 0,  // end of line; delta one to the right
+                      2, 2, 0, 1};       // top row from x = 1: 2 2 ; end of bitmap
   // RLE4, 5 x 1: a run alternating two nibbles, then an absolute run of 3.
   const Bytes rle4 = {2, 0x12, 0, 3, 0x31, 0x20, 0, 1};
   // 16 bits, 5-5-5 by default, 2 x 1: pure red and pure blue.
@@ -140,7 +138,8 @@ TEST(GraphicsBmp, HandMadeLayouts) {
   core.insert(core.end(), {0xA0, 0, 0, 0});
   const Pixel _ = 0x000000;  // pixels no code reaches take colour 0
   const Case cases[] = {
-      {"rle8", MakeBmp(4, 3, 8, 1, kPal4, rle8),
+      {"rle8",
+       MakeBmp(4, 3, 8, 1, kPal4, rle8),
        {{_, 0x00FF00, 0x00FF00, _}, {0x00FF00, 0x0000FF, 0xFF0000, _}, {0xFF0000, 0xFF0000, 0xFF0000, _}}},
       {"rle4", MakeBmp(5, 1, 4, 2, kPal4, rle4), {{0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00}}},
       {"rgb555", MakeBmp(2, 1, 16, 0, {}, rgb555), {{0xFF0000, 0x0000FF}}},
@@ -177,11 +176,26 @@ TEST(GraphicsBmp, DamagedAndHostileFilesRaiseInvalidGraphic) {
       {"huge width", with(18, 0x7FFFFFFF)},
       {"huge height", with(22, 0x40000000)},
       {"most negative height", with(22, 0x80000000)},
-      {"width times height too large", [&] { Bytes b = with(18, 30000); Set32(b, 22, 30000); return b; }()},
-      {"bit count 7", [&] { Bytes b = good; b[28] = 7; return b; }()},
+      {"width times height too large",
+       [&] {
+         Bytes b = with(18, 30000);
+         Set32(b, 22, 30000);
+         return b;
+       }()},
+      {"bit count 7",
+       [&] {
+         Bytes b = good;
+         b[28] = 7;
+         return b;
+       }()},
       {"RLE8 on 24 bits", with(30, 1)},
       {"JPEG inside", with(30, 4)},
-      {"two planes", [&] { Bytes b = good; b[26] = 2; return b; }()},
+      {"two planes",
+       [&] {
+         Bytes b = good;
+         b[26] = 2;
+         return b;
+       }()},
       {"RLE8 without end", MakeBmp(4, 3, 8, 1, kPal4, Bytes{3, 1, 0, 0})},
       {"RLE8 absolute run past the data", MakeBmp(4, 1, 8, 1, kPal4, Bytes{0, 200, 1, 2})},
       {"RLE4 delta past the data", MakeBmp(4, 1, 4, 2, kPal4, Bytes{0, 2, 1})},

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "GraphicsFonts.h"
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/Graphics.h"
 #include "vcl/Streaming.h"
+#include "vcl/gfx/BmpCodec.h"
 
 // A component with the graphics values a control publishes.
 class TGfxHolder : public TComponent {
@@ -68,9 +68,9 @@ TEST(GraphicsColors, SystemColoursAndNames) {
     TColor color;
     COLORREF rgb;
   } cases[] = {
-      {clBtnFace, 0xC0C0C0},  {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF},
+      {clBtnFace, 0xC0C0C0},   {clBtnShadow, 0x808080},     {clBtnHighlight, 0xFFFFFF},
       {clHighlight, 0x800000}, {clHighlightText, 0xFFFFFF}, {clWindowText, 0x000000},
-      {clRed, 0x0000FF},      {clNavy, 0x800000},      {0x00123456, 0x123456},
+      {clRed, 0x0000FF},       {clNavy, 0x800000},          {0x00123456, 0x123456},
   };
   for (auto& c : cases) EXPECT_EQ(ColorToRGB(c.color), c.rgb) << ColorToString(c.color);
   EXPECT_EQ(static_cast<std::uint32_t>(clBtnFace), 0x8000000Fu);
@@ -161,9 +161,9 @@ TEST(GraphicsObjects, PublishedValuesInFormResources) {
   EXPECT_EQ(h->Font()->Style(), TFontStyles{fsItalic});
   EXPECT_EQ(h->Pen()->Mode(), pmXor);
   const String out = WriteComponentResText(h);
-  for (const char* line : {"Color = clBtnFace", "Font.Charset = ANSI_CHARSET", "Font.Color = clHighlightText",
-                           "Font.Height = -13", "Font.Name = 'Arial'", "Font.Style = [fsItalic]",
-                           "Pen.Mode = pmXor"})
+  for (const char* line :
+       {"Color = clBtnFace", "Font.Charset = ANSI_CHARSET", "Font.Color = clHighlightText", "Font.Height = -13",
+        "Font.Name = 'Arial'", "Font.Style = [fsItalic]", "Pen.Mode = pmXor"})
     EXPECT_NE(out.find(line), String::npos) << line << "\n" << out;
   for (const char* absent : {"Font.Size", "Font.Pitch", "Pen.Width", "Pen.Color"})
     EXPECT_EQ(out.find(absent), String::npos) << absent << " is not stored\n" << out;

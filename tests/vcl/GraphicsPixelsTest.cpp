@@ -97,11 +97,12 @@ TEST(GraphicsPixels, FarOffCoordinatesAreClippedNotWalked) {
   Board d;
   MoveToEx(d.dc, -2000000000, -2000000000, nullptr);
   LineTo(d.dc, 2000000000, 2000000000);
-  EXPECT_EQ(d.Changed(), Span(0, 0, 0, 0) + Span(1, 1, 1, 1) + Span(15, 15, 15, 15) + [] {
-    Pixels p;
-    for (int k = 2; k < 15; ++k) p.insert({k, k});
-    return p;
-  }());
+  EXPECT_EQ(
+      d.Changed(), Span(0, 0, 0, 0) + Span(1, 1, 1, 1) + Span(15, 15, 15, 15) + [] {
+        Pixels p;
+        for (int k = 2; k < 15; ++k) p.insert({k, k});
+        return p;
+      }());
   // Fills, focus rectangles, text and check boxes with extreme rectangles.
   Board e;
   SetViewportOrgEx(e.dc, -5, -5, nullptr);
@@ -124,8 +125,8 @@ TEST(GraphicsPixels, FillLeavesOutRightColumnAndBottomRow) {
   } cases[] = {
       {{1, 1, 4, 3}, Span(1, 1, 3, 2)},
       {{5, 5, 6, 6}, {{5, 5}}},
-      {{5, 5, 5, 9}, {}},    // no width
-      {{9, 9, 3, 3}, {}},    // inverted
+      {{5, 5, 5, 9}, {}},                  // no width
+      {{9, 9, 3, 3}, {}},                  // inverted
       {{-5, -5, 2, 2}, Span(0, 0, 1, 1)},  // clipped to the surface
   };
   for (auto& c : cases) {
@@ -184,8 +185,8 @@ TEST(GraphicsPixels, RasterOperationsOfPens) {
     int rop;
     vcl::Pixel expected;  // on a 0x336699 pixel with a 0x0F0F0F (COLORREF) pen
   } cases[] = {
-      {R2_COPYPEN, 0x0F0F0F}, {R2_NOT, 0xCC9966},    {R2_XORPEN, 0x3C6996},
-      {R2_BLACK, 0x000000},   {R2_WHITE, 0xFFFFFF},  {R2_NOP, 0x336699},
+      {R2_COPYPEN, 0x0F0F0F},  {R2_NOT, 0xCC9966},     {R2_XORPEN, 0x3C6996},
+      {R2_BLACK, 0x000000},    {R2_WHITE, 0xFFFFFF},   {R2_NOP, 0x336699},
       {R2_MERGEPEN, 0x3F6F9F}, {R2_MASKPEN, 0x030609}, {R2_NOTCOPYPEN, 0xF0F0F0},
   };
   for (auto& c : cases) {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "vcl/gfx/PngWriter.h"
 #include "vcl/SysUtils.h"
+#include "vcl/gfx/PngWriter.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ vcl::Surface ReadPng(const std::vector<std::uint8_t>& bytes) {
 TEST(GraphicsPng, DecodesToTheSurface) {
   vcl::Surface s(31, 17);
   for (int y = 0; y < 17; ++y)
-    for (int x = 0; x < 31; ++x) s.Set(x, y, static_cast<vcl::Pixel>((x * 8) << 16 | (y * 15) << 8 | ((x ^ y) * 9 & 0xFF)));
+    for (int x = 0; x < 31; ++x)
+      s.Set(x, y, static_cast<vcl::Pixel>((x * 8) << 16 | (y * 15) << 8 | ((x ^ y) * 9 & 0xFF)));
   EXPECT_EQ(ReadPng(vcl::EncodePng(s)), s);
 
   const std::string path = ::testing::TempDir() + "graphics_png_test.png";

@@ -24,7 +24,8 @@ struct TextBoard {
   HDC dc;
   HFONT font;
   explicit TextBoard(int w = 200, int h = 100, int height = -11, const char* face = "MS Sans Serif",
-                     int weight = FW_NORMAL) : s(w, h, kWhite) {
+                     int weight = FW_NORMAL)
+      : s(w, h, kWhite) {
     PinTestFonts();
     dc = CreateSurfaceDC(&s);
     LOGFONTA lf;
@@ -139,8 +140,7 @@ struct AlignCase {
 
 TEST(GraphicsText, DrawTextAlignsWithinTheRectangle) {
   const RECT r{20, 10, 180, 40};
-  for (AlignCase c : {AlignCase{DT_LEFT, "left"}, AlignCase{DT_CENTER, "center"},
-                      AlignCase{DT_RIGHT, "right"}}) {
+  for (AlignCase c : {AlignCase{DT_LEFT, "left"}, AlignCase{DT_CENTER, "center"}, AlignCase{DT_RIGHT, "right"}}) {
     TextBoard b;
     RECT rr = r;
     const int w = b.Width("Wide text");
@@ -275,16 +275,22 @@ TEST(GraphicsText, AnyTextStaysInsideItsRectangleAndMeasuresAsDrawn) {
     return (seed >> 8) % n;
   };
   const char alphabet[] = "aW &\r\n\xE4.";
-  const UINT flags[] = {DT_LEFT, DT_CENTER, DT_RIGHT, DT_WORDBREAK, DT_SINGLELINE | DT_VCENTER,
-                        DT_WORDBREAK | DT_CENTER, DT_NOPREFIX | DT_RIGHT, DT_SINGLELINE | DT_BOTTOM};
+  const UINT flags[] = {DT_LEFT,
+                        DT_CENTER,
+                        DT_RIGHT,
+                        DT_WORDBREAK,
+                        DT_SINGLELINE | DT_VCENTER,
+                        DT_WORDBREAK | DT_CENTER,
+                        DT_NOPREFIX | DT_RIGHT,
+                        DT_SINGLELINE | DT_BOTTOM};
   for (int round = 0; round < 200; ++round) {
     TextBoard b(160, 120);
     std::string text;
     const std::uint32_t len = next(40);
     for (std::uint32_t k = 0; k < len; ++k) text += alphabet[next(sizeof(alphabet) - 1)];
     const UINT format = flags[next(8)];
-    const RECT r{static_cast<LONG>(next(40)), static_cast<LONG>(next(40)),
-                 static_cast<LONG>(40 + next(120)), static_cast<LONG>(40 + next(80))};
+    const RECT r{static_cast<LONG>(next(40)), static_cast<LONG>(next(40)), static_cast<LONG>(40 + next(120)),
+                 static_cast<LONG>(40 + next(80))};
     RECT draw = r, calc{r.left, r.top, r.right, r.top};
     const int drawn = DrawTextA(b.dc, text.c_str(), -1, &draw, format);
     const int measured = DrawTextA(b.dc, text.c_str(), -1, &calc, format | DT_CALCRECT);

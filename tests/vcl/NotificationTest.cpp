@@ -119,9 +119,9 @@ TEST(Notifications, ClassReferencesKnowWhetherTheClassDeclaresNotification) {
     TClass Class;
     bool Hears;
   } const cases[] = {
-      {TObject::StaticClass(), false},         {TComponent::StaticClass(), false},
-      {TNtfPlain::StaticClass(), false},       {TNtfHearer::StaticClass(), true},
-      {TNtfHearerChild::StaticClass(), true},  {TNtfProtectedHearer::StaticClass(), true},
+      {TObject::StaticClass(), false},        {TComponent::StaticClass(), false},
+      {TNtfPlain::StaticClass(), false},      {TNtfHearer::StaticClass(), true},
+      {TNtfHearerChild::StaticClass(), true}, {TNtfProtectedHearer::StaticClass(), true},
       {TStringList::StaticClass(), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.Hears, c.Class->HearsNotification()) << c.Class->ClassName();
@@ -152,8 +152,8 @@ TEST(Notifications, EveryComponentThatCanHearHearsInWalkOrder) {
          delete Make<TNtfPlain>(o, "X");
          delete Make<TNtfPlain>(o, "Y");
        },
-       {"H2 insert X", "H1 insert X", "H2 remove X", "H1 remove X", "H2 insert Y", "H1 insert Y",
-        "H2 remove Y", "H1 remove Y"}},
+       {"H2 insert X", "H1 insert X", "H2 remove X", "H1 remove X", "H2 insert Y", "H1 insert Y", "H2 remove Y",
+        "H1 remove Y"}},
       {"a class derived from an overriding one, and a protected override",
        [](TScene& s) {
          TComponent* o = s.Owner.get();
@@ -229,9 +229,8 @@ TEST(Notifications, EveryComponentThatCanHearHearsInWalkOrder) {
          Make<TNtfPlain>(o, "T");
        },
        // The walk goes on from K's old place, so K hears T a second time, as it always has.
-       {"B insert T", "K insert T", "B remove p1", "K remove p1", "A remove p1", "B insert n",
-        "K insert n", "A insert n", "B insert h", "K insert h", "A insert h", "K insert T",
-        "A insert T"}},
+       {"B insert T", "K insert T", "B remove p1", "K remove p1", "A remove p1", "B insert n", "K insert n",
+        "A insert n", "B insert h", "K insert h", "A insert h", "K insert T", "A insert T"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

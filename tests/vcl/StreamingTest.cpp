@@ -2,7 +2,6 @@
 // and malformed text.
 #include <gtest/gtest.h>
 
-
 #include "vcl/Streaming.h"
 
 namespace {
@@ -360,8 +359,8 @@ TEST(FormReader, IntegersFollowTheIntegerConversion) {
     const char* Value;
     Integer Expected;
   };
-  const TCase cases[] = {{"147", 147}, {"-11", -11}, {"+5", 5}, {"$0000FF", 255}, {"0x10", 16},
-                         {"xFF", 255}, {"$FFFFFFFF", -1}, {"-2147483648", INT32_MIN}};
+  const TCase cases[] = {{"147", 147}, {"-11", -11}, {"+5", 5},         {"$0000FF", 255},
+                         {"0x10", 16}, {"xFF", 255}, {"$FFFFFFFF", -1}, {"-2147483648", INT32_MIN}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Value);
     TStreamForm form(nullptr);
@@ -372,7 +371,8 @@ TEST(FormReader, IntegersFollowTheIntegerConversion) {
 
 TEST(FormReader, CreatesTheRootFromTheClassRegistryWhenNoInstanceIsGiven) {
   TComponent owner(nullptr);
-  TComponent* root = ReadComponentResText("object Form7: TStreamForm\n  Caption = 'x' + \n 'y'\nend", nullptr, &owner);
+  TComponent* root =
+      ReadComponentResText("object Form7: TStreamForm\n  Caption = 'x' + \n 'y'\nend", nullptr, &owner);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->ClassType(), TStreamForm::StaticClass());
   EXPECT_EQ(root->Owner(), &owner);
@@ -391,7 +391,9 @@ TEST(FormReader, StringsKeepEveryByte) {
   EXPECT_EQ(back.FCaption, all);
   TStreamForm wide(nullptr);
   ReadComponentResText("object F: TStreamForm\n Caption = #$20AC'1'#0\nend", &wide);
-  EXPECT_EQ(wide.FCaption, String("\xE2\x82\xAC" "1") + '\0');
+  EXPECT_EQ(wide.FCaption, String("\xE2\x82\xAC"
+                                  "1") +
+                               '\0');
 }
 
 TEST(FormResources, DesignerPositionOfAComponentThatIsNoControl) {
@@ -413,8 +415,8 @@ TEST(FormResources, DesignerPositionOfAComponentThatIsNoControl) {
       "end\n";
   EXPECT_EQ(WriteComponentResText(&form), expected);
   TStreamForm back(nullptr);
-  ReadComponentResText("object Form1: TStreamForm\n  object D: TComponent\n    Top = -3\n    Left = 40\n  end\nend\n",
-                       &back);
+  ReadComponentResText(
+      "object Form1: TStreamForm\n  object D: TComponent\n    Top = -3\n    Left = 40\n  end\nend\n", &back);
   EXPECT_EQ(back.FindComponent("D")->DesignInfo(), static_cast<Integer>((0xFFFDu << 16) | 40u));
 }
 
@@ -520,8 +522,8 @@ const TBadCase BadCases[] = {
     {"object Form1: TStreamForm\n  object W: TStreamFont\n  end\nend\n", 2, 13, "no component class"},
     {"object Form1: TStreamForm\n  Caption = 'x'\n", 3, 1, "'end' expected but end of file found"},
     {"object Form1: TStreamForm\nend\nextra\n", 3, 1, "End of file expected"},
-    {"object Form1: TStreamForm\n  object W: TStreamWidget\n  end\n  object w: TStreamWidget\n  end\nend\n", 4,
-     10, "A component named w already exists"},
+    {"object Form1: TStreamForm\n  object W: TStreamWidget\n  end\n  object w: TStreamWidget\n  end\nend\n", 4, 10,
+     "A component named w already exists"},
     {W("    Width = 12x\n"), 3, 13, "Invalid integer value 12x"},
     {W("    Width = 1.5\n"), 3, 13, "Invalid integer value 1.5"},
     {W("    Width = 2147483648\n"), 3, 13, "Invalid integer value"},
@@ -587,8 +589,9 @@ TEST(FormReader, DeepNestingIsRefusedNotOverflowed) {
 
 TEST(FormReader, ErrorInACreatedRootFreesTheRoot) {
   TComponent owner(nullptr);
-  EXPECT_THROW(ReadComponentResText("object F: TStreamForm\n  object W: TStreamWidget\n  Bad = 1\n", nullptr, &owner),
-               EReadError);
+  EXPECT_THROW(
+      ReadComponentResText("object F: TStreamForm\n  object W: TStreamWidget\n  Bad = 1\n", nullptr, &owner),
+      EReadError);
   EXPECT_EQ(owner.ComponentCount(), 0);
 }
 

@@ -1,7 +1,6 @@
 // Messages between processes of one station: registered numbers, posting in order,
 // broadcasts, sent messages with their rules, and windows of killed processes.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -269,7 +268,8 @@ TEST(CrossProcess, ForkedChildStartsWithNothingOfItsParentsButSeesItsWindows) {
   if (pid == 0) {
     // In the child: the parent's window is someone else's now; our own queue is new.
     int rc = 0;
-    if (!IsWindow(mine) || GetWindowLongPtrA(mine, GWLP_USERDATA) != 0 || GetLastError() != ERROR_INVALID_WINDOW_HANDLE)
+    if (!IsWindow(mine) || GetWindowLongPtrA(mine, GWLP_USERDATA) != 0 ||
+        GetLastError() != ERROR_INVALID_WINDOW_HANDLE)
       rc = 1;
     HWND child = TRecorder::Create();
     if (!child || !PostMessageA(mine, WM_USER + 9, child, 0)) rc = 2;

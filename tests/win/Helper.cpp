@@ -1,8 +1,6 @@
 // Helper process for the window-system tests: each command sets up windows or objects in
 // the station named by WINSTATION_DIR, reports on standard output line by line, and runs
 // until killed or told to stop on standard input.
-#include "win/Windows.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "win/Windows.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case kSlow: Sleep(static_cast<DWORD>(lp)); return 7;
     case kNested: {
       DWORD_PTR r = 0;
-      BOOL ok = static_cast<BOOL>(SendMessageTimeoutA(static_cast<HWND>(wp), kNestedBack, 0, 0, SMTO_NORMAL, 5000, &r));
+      BOOL ok =
+          static_cast<BOOL>(SendMessageTimeoutA(static_cast<HWND>(wp), kNestedBack, 0, 0, SMTO_NORMAL, 5000, &r));
       return ok ? static_cast<LRESULT>(r) + 100 : -1;
     }
   }
@@ -120,8 +121,8 @@ bool Admit(HANDLE h, const char* user) {
   DWORD cd = sizeof dom;
   SID_NAME_USE use;
   if (!LookupAccountNameA(nullptr, user, other, &cb, dom, &cd, &use)) return false;
-  DWORD aclLen = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(self) +
-                 GetLengthSid(other);
+  DWORD aclLen =
+      sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD)) + GetLengthSid(self) + GetLengthSid(other);
   alignas(8) BYTE aclBuf[256];
   auto* acl = reinterpret_cast<PACL>(aclBuf);
   SECURITY_DESCRIPTOR sd;
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
     int n = std::atoi(argv[3]);
     int failed = 0;
     for (int i = 0; i < n; ++i)
-      if (!PostMessageA(to, kOrder, static_cast<WPARAM>(i), 0) && GetLastError() == ERROR_NOT_ENOUGH_QUOTA) ++failed;
+      if (!PostMessageA(to, kOrder, static_cast<WPARAM>(i), 0) && GetLastError() == ERROR_NOT_ENOUGH_QUOTA)
+        ++failed;
     Say("posted %d", failed);
     return 0;
   }

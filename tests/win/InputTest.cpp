@@ -36,7 +36,7 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAndTranslateToCharacters) {
     bool Shift;
     int Vk;
     char Ch;
-  } cases[] = {{false, 'A', 'a'}, {true, 'A', 'A'}, {false, '1', '1'}, {true, '1', '!'},
+  } cases[] = {{false, 'A', 'a'},      {true, 'A', 'A'},         {false, '1', '1'},     {true, '1', '!'},
                {false, VK_SPACE, ' '}, {false, VK_RETURN, '\r'}, {true, VK_OEM_2, '?'}, {false, VK_F2, 0}};
   for (const auto& c : cases) {
     if (c.Shift) win::InjectKey(VK_SHIFT, true);
@@ -107,10 +107,10 @@ TEST_F(InputTest, MouseGoesToTheDeepestEnabledChildWithClientCoordinates) {
     HWND Target;
     LPARAM Lp;
   } cases[] = {
-      {35, 45, button, MAKELPARAM(5, 5)},      // inside the button
-      {15, 15, panel, MAKELPARAM(5, 5)},       // the panel around it
-      {250, 5, top, MAKELPARAM(250, 5)},       // nothing but the form
-      {160, 20, top, MAKELPARAM(160, 20)},     // a disabled child lets it through
+      {35, 45, button, MAKELPARAM(5, 5)},   // inside the button
+      {15, 15, panel, MAKELPARAM(5, 5)},    // the panel around it
+      {250, 5, top, MAKELPARAM(250, 5)},    // nothing but the form
+      {160, 20, top, MAKELPARAM(160, 20)},  // a disabled child lets it through
   };
   for (const auto& c : cases) {
     TRecorder::Clear();

@@ -41,12 +41,12 @@ TEST(Queue, PostedMessagesKeepTheirOrderAndFiltersSelect) {
     UINT Lo, Hi;
     WPARAM Expect;  // the first match's wParam, 0 for none
   } cases[] = {
-      {b, 0, 0, 2},                                   // one window
-      {a, 0, 0, 1},                                   // a window and its children
-      {a, WM_USER + 3, WM_USER + 5, 3},               // number range
-      {static_cast<HWND>(-1), 0, 0, 4},               // thread messages only
-      {0, WM_USER + 5, WM_USER + 5, 5},               // range alone
-      {b, WM_USER + 3, WM_USER + 9, 0},               // nothing matches
+      {b, 0, 0, 2},                      // one window
+      {a, 0, 0, 1},                      // a window and its children
+      {a, WM_USER + 3, WM_USER + 5, 3},  // number range
+      {static_cast<HWND>(-1), 0, 0, 4},  // thread messages only
+      {0, WM_USER + 5, WM_USER + 5, 5},  // range alone
+      {b, WM_USER + 3, WM_USER + 9, 0},  // nothing matches
   };
   for (const auto& c : cases) {
     MSG m;

@@ -1,7 +1,6 @@
 // Named file mappings and events: creation, opening, contents, lifetime across processes
 // (also when holders crash), auto-reset semantics and safe names.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,7 +114,7 @@ TEST(Names, ObjectNamesNeverReachOutsideTheStation) {
     EXPECT_EQ(e.find('/'), std::string::npos);
     EXPECT_NE(e, "..");
   }
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(stat((StationDir() + "/../escape").c_str(), &st), 0);
   EXPECT_NE(stat((StationDir() + "/escape").c_str(), &st), 0);
   for (HANDLE h : hs) CloseHandle(h);
@@ -184,7 +183,8 @@ TEST(Lifetime, RacingMakersOpenersAndClosersAgreeOnOneObject) {
   // already removed, nor a second one made beside it.
   std::vector<std::unique_ptr<TChild>> racers;
   for (int i = 0; i < 4; ++i)
-    racers.push_back(std::make_unique<TChild>(std::vector<std::string>{"race", "Mrace", std::to_string(i), "10000"}));
+    racers.push_back(
+        std::make_unique<TChild>(std::vector<std::string>{"race", "Mrace", std::to_string(i), "10000"}));
   for (auto& r : racers) EXPECT_EQ(r->ReadLine(60000), "wrong 0");
   EXPECT_FALSE(HasObjectFile("Mrace"));
 }

@@ -1,7 +1,6 @@
 // Security of named objects: owner-only on creation, and a second account admitted by the
 // two-entry access list while others are denied.
 #include <gtest/gtest.h>
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@ TEST(Security, NewObjectsAreOwnerOnly) {
   HANDLE e = CreateEventA(nullptr, FALSE, TRUE, "Eowner");
   ASSERT_TRUE(m && e);
   for (const char* n : {"Mowner", "Eowner"}) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((StationDir() + "/o/" + n).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << n;
     EXPECT_EQ(st.st_uid, geteuid());
@@ -98,7 +97,7 @@ struct TAccount {
 // A station shared on purpose between our account and a throw-away one, with copies of the
 // helper the other account can run.
 class SharedStation : public testing::Test {
- protected:
+protected:
   std::optional<TAccount> Acct;
   std::filesystem::path Root;
   TChild::TOptions Ours;    // a helper of our account in the shared station

@@ -1,14 +1,14 @@
 // Test support for the window system: a private station per test process, helper child
 // processes with a line-based protocol on their standard output, and message pumping.
 #pragma once
-#include "win/Windows.h"
-
 #include <sys/types.h>
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "win/Windows.h"
 
 namespace wintest {
 
@@ -20,7 +20,7 @@ std::vector<std::string> StationEntries(const std::string& sub);
 // A helper process (tests/win/Helper.cpp) with its standard output readable by lines and
 // its standard input writable. Killed when the object goes.
 class TChild {
- public:
+public:
   struct TOptions {
     std::map<std::string, std::string> Env;  // replaces or adds variables
     uid_t Uid = 0;
@@ -36,11 +36,11 @@ class TChild {
   // The next line, or "" after the time-out or at the end of output.
   std::string ReadLine(int timeoutMs = 5000);
   void WriteLine(const std::string& s);
-  void Kill();   // SIGKILL and reap
-  int Wait();    // exit status
+  void Kill();  // SIGKILL and reap
+  int Wait();   // exit status
   pid_t Pid() const { return FPid; }
 
- private:
+private:
   pid_t FPid = -1;
   int FOut = -1;
   int FIn = -1;

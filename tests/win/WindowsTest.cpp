@@ -202,7 +202,7 @@ TEST(Painting, DirtyRectangleMakesPaintWhenQueueIsEmpty) {
   EXPECT_EQ(m.hwnd, w);
   ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));  // stays until validated
   EXPECT_EQ(m.message, WM_PAINT);
-  DispatchMessageA(&m);  // the default procedure validates
+  DispatchMessageA(&m);                                // the default procedure validates
   EXPECT_FALSE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));  // the hidden window gets none
 
   InvalidateRect(w, nullptr, FALSE);

@@ -16,7 +16,7 @@ constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
 // Bounds-checked little-endian reads over the whole file.
 class Reader {
- public:
+public:
   explicit Reader(std::span<const std::uint8_t> d) : d_(d) {}
   std::size_t Size() const { return d_.size(); }
   bool Has(std::size_t at, std::size_t n) const { return at <= d_.size() && n <= d_.size() - at; }
@@ -35,7 +35,7 @@ class Reader {
   }
   const std::uint8_t* Ptr(std::size_t at) const { return d_.data() + at; }
 
- private:
+private:
   std::span<const std::uint8_t> d_;
 };
 
@@ -141,12 +141,13 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) Fail("no pixels");
-  if (width > Surface::kMaxSide || height > Surface::kMaxSide || width * height > kMaxBmpPixels)
-    Fail("too large");
+  if (width > Surface::kMaxSide || height > Surface::kMaxSide || width * height > kMaxBmpPixels) Fail("too large");
+  // clang-format off
   switch (bitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: Fail("unsupported bit count");
   }
+  // clang-format on
   const bool ok = compression == BI_RGB || (compression == BI_RLE8 && bitCount == 8) ||
                   (compression == BI_RLE4 && bitCount == 4) ||
                   (compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32));
@@ -180,8 +181,10 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> data) {
   }
   Channel cr, cg, cb;
   if (bitCount == 16) {
-    if (compression == BI_BITFIELDS) cr = Channel(masks[0]), cg = Channel(masks[1]), cb = Channel(masks[2]);
-    else cr = Channel(0x7C00), cg = Channel(0x03E0), cb = Channel(0x001F);
+    if (compression == BI_BITFIELDS)
+      cr = Channel(masks[0]), cg = Channel(masks[1]), cb = Channel(masks[2]);
+    else
+      cr = Channel(0x7C00), cg = Channel(0x03E0), cb = Channel(0x001F);
   } else if (bitCount == 32 && compression == BI_BITFIELDS) {
     cr = Channel(masks[0]), cg = Channel(masks[1]), cb = Channel(masks[2]);
   }

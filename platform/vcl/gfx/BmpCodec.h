@@ -13,8 +13,8 @@
 namespace vcl {
 
 struct BmpImage {
-  Surface pixels;             // rows top to bottom
-  int bitCount = 24;          // as stored in the file
+  Surface pixels;              // rows top to bottom
+  int bitCount = 24;           // as stored in the file
   std::vector<Pixel> palette;  // the file's colour table (indexed formats)
 };
 
@@ -32,7 +32,6 @@ std::vector<Pixel> FixedPalette(int bitCount);
 // A file of `bitCount` bits (1, 4, 8, 24 or 32). Indexed formats use `palette` when it is
 // given (pixels take the nearest entry), else the image's own colours when they fit, else a
 // fixed palette of that depth.
-std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitCount,
-                                    std::span<const Pixel> palette = {});
+std::vector<std::uint8_t> EncodeBmp(const Surface& image, int bitCount, std::span<const Pixel> palette = {});
 
 }  // namespace vcl

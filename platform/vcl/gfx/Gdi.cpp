@@ -102,10 +102,22 @@ bool PenPatternOn(int style, long long i) {
   const int* runs;
   int n;
   switch (style) {
-    case PS_DASH: runs = dash; n = 2; break;
-    case PS_DOT: runs = dot; n = 2; break;
-    case PS_DASHDOT: runs = dashdot; n = 4; break;
-    case PS_DASHDOTDOT: runs = dashdotdot; n = 6; break;
+    case PS_DASH:
+      runs = dash;
+      n = 2;
+      break;
+    case PS_DOT:
+      runs = dot;
+      n = 2;
+      break;
+    case PS_DASHDOT:
+      runs = dashdot;
+      n = 4;
+      break;
+    case PS_DASHDOTDOT:
+      runs = dashdotdot;
+      n = 6;
+      break;
     default: return true;
   }
   int period = 0;
@@ -171,7 +183,8 @@ void DrawLine(HDC dc, long long x0, long long y0, long long x1, long long y1) {
     const int rop = dc->state.rop2;
     const long long start = xMajor ? x0 : y0, s1 = xMajor ? sx : sy;
     const long long first = std::max<long long>(s1 > 0 ? start + lo : start - hi, xMajor ? clip.left : clip.top);
-    const long long last = std::min<long long>(s1 > 0 ? start + hi : start - lo, (xMajor ? clip.right : clip.bottom) - 1);
+    const long long last =
+        std::min<long long>(s1 > 0 ? start + hi : start - lo, (xMajor ? clip.right : clip.bottom) - 1);
     if (xMajor) {
       if (y0 < clip.top || y0 >= clip.bottom) return;
       Pixel* row = s.Row(static_cast<int>(y0));
@@ -197,8 +210,7 @@ void DrawLine(HDC dc, long long x0, long long y0, long long x1, long long y1) {
         py >= clip.bottom + margin)
       continue;
     if (styled && !PenPatternOn(pen.style, i)) {
-      if (dc->state.bkMode == OPAQUE)
-        PlotPen(dc, clip, static_cast<int>(px), static_cast<int>(py), bk, 1);
+      if (dc->state.bkMode == OPAQUE) PlotPen(dc, clip, static_cast<int>(px), static_cast<int>(py), bk, 1);
       continue;
     }
     PlotPen(dc, clip, static_cast<int>(px), static_cast<int>(py), color, width);
@@ -354,8 +366,7 @@ int GetClipBox(HDC dc, RECT* rect) {
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   auto* r = new RegionObject;
-  r->rect = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                 std::max(top, bottom)};
+  r->rect = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
   return Register(r);
 }
 
@@ -378,8 +389,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   p->data.style = (style >= PS_SOLID && style <= PS_INSIDEFRAME) ? style : PS_SOLID;
   p->data.width = width < 1 ? 1 : width;
   // Styled lines exist only for cosmetic pens; wider ones draw solid, as the system does.
-  if (p->data.width > 1 && p->data.style >= PS_DASH && p->data.style <= PS_DASHDOTDOT)
-    p->data.style = PS_SOLID;
+  if (p->data.width > 1 && p->data.style >= PS_DASH && p->data.style <= PS_DASHDOTDOT) p->data.style = PS_SOLID;
   p->data.color = color;
   return Register(p);
 }
@@ -498,10 +508,9 @@ int GetROP2(HDC dc) { return dc ? dc->state.rop2 : 0; }
 DWORD GetSysColor(int index) {
   // The classic "Windows Standard" scheme, as COLORREF (0x00BBGGRR).
   static constexpr DWORD kColors[31] = {
-      0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
-      0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0,
-      0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xC0C0C0, 0x000000,
-      0xE1FFFF, 0x000000, 0xFF0000, 0xD08410, 0xB5B5B5, 0x800000, 0xC0C0C0};
+      0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF, 0xC0C0C0,
+      0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000,
+      0xC0C0C0, 0x000000, 0xE1FFFF, 0x000000, 0xFF0000, 0xD08410, 0xB5B5B5, 0x800000, 0xC0C0C0};
   if (index < 0 || index > 30) return 0;
   return kColors[index];
 }
@@ -602,8 +611,7 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
   return StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
 }
 
-BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-                DWORD rop) {
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
   if (!dst || !src || rop != SRCCOPY || w < 0 || h < 0 || sw <= 0 || sh <= 0) return FALSE;
   if (w == 0 || h == 0) return TRUE;
   const POINT od = dst->state.origin, os = src->state.origin;

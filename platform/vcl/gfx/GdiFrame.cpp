@@ -10,7 +10,7 @@ using namespace vcl::gdi;
 namespace {
 
 class Painter {
- public:
+public:
   explicit Painter(HDC dc) : dc_(dc), clip_(DeviceClip(dc)) {}
   void Fill(int l, int t, int r, int b, int sysColor) {
     RECT d = Intersect(ToDevice(dc_->state, RECT{l, t, r, b}), clip_);
@@ -24,13 +24,12 @@ class Painter {
     Fill(r - 1, t, r, b, br);
   }
 
- private:
+private:
   HDC dc_;
   RECT clip_;
 };
 
-constexpr const char* kTick[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.",
-                                  "XXXXX..", ".XXX...", "..X...."};
+constexpr const char* kTick[7] = {"......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X...."};
 
 }  // namespace
 

@@ -197,8 +197,10 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   const int total = lineHeight * static_cast<int>(lines.size());
   const long long top = rect->top, bottom = rect->bottom, left = rect->left, right = rect->right;
   long long y = top;
-  if (single && (format & DT_VCENTER)) y = top + (bottom - top - lineHeight) / 2;
-  else if (single && (format & DT_BOTTOM)) y = bottom - lineHeight;
+  if (single && (format & DT_VCENTER))
+    y = top + (bottom - top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    y = bottom - lineHeight;
   const int result = (single && (format & (DT_VCENTER | DT_BOTTOM)))
                          ? static_cast<int>(vcl::gdi::Saturate(y - top + total))
                          : total;
@@ -216,8 +218,10 @@ int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
   for (const Line& l : lines) {
     const int w = f.TextWidth(l.text);
     long long x = left;
-    if (format & DT_CENTER) x = left + (right - left - w) / 2;
-    else if (format & DT_RIGHT) x = right - w;
+    if (format & DT_CENTER)
+      x = left + (right - left - w) / 2;
+    else if (format & DT_RIGHT)
+      x = right - w;
     const POINT d = vcl::gdi::ToDevice(dc->state, x, y);
     DrawRun(dc, d.x, d.y, l.text, clip, l.marks);
     y += lineHeight;

@@ -42,15 +42,9 @@ RECT DrawEdge(HDC dc, const RECT& r, Edge e) {
       Ring(dc, r, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
       Ring(dc, Shrink(r, 1), Sys(COLOR_3DDKSHADOW), Sys(COLOR_3DLIGHT));
       break;
-    case Edge::BevelRaised:
-      Ring(dc, r, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
-      break;
-    case Edge::BevelLowered:
-      Ring(dc, r, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
-      break;
-    case Edge::Flat:
-      Ring(dc, r, Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME));
-      break;
+    case Edge::BevelRaised: Ring(dc, r, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW)); break;
+    case Edge::BevelLowered: Ring(dc, r, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT)); break;
+    case Edge::Flat: Ring(dc, r, Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME)); break;
   }
   return Shrink(r, EdgeWidth(e));
 }
@@ -84,8 +78,8 @@ RECT VScrollThumb(const RECT& r, const ScrollState& s) {
   thumb = std::min(thumb, track);
   const int range = units - s.page;
   const int pos = std::clamp(s.pos, 0, range);
-  const int y = r.top + kScrollBarSize +
-                static_cast<int>(static_cast<long long>(track - thumb) * pos / std::max(1, range));
+  const int y =
+      r.top + kScrollBarSize + static_cast<int>(static_cast<long long>(track - thumb) * pos / std::max(1, range));
   return RECT{r.left, y, r.right, y + thumb};
 }
 

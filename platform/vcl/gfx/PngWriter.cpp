@@ -43,8 +43,7 @@ bool Encode(const Surface& s, std::uint8_t* row, Sink* sink) {
   }
   png_set_write_fn(png, sink, WriteBytes, Flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.Width()), static_cast<png_uint_32>(s.Height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < s.Height(); ++y) {
     const Pixel* src = s.Row(y);

@@ -13,15 +13,11 @@ namespace vcl {
 // order B, G, R, X of a 32-bit BMP row); the top byte is always 0.
 using Pixel = std::uint32_t;
 
-constexpr Pixel PixelFromColorRef(COLORREF c) {
-  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-constexpr COLORREF ColorRefFromPixel(Pixel p) {
-  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-}
+constexpr Pixel PixelFromColorRef(COLORREF c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+constexpr COLORREF ColorRefFromPixel(Pixel p) { return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu); }
 
 class Surface {
- public:
+public:
   // Surfaces larger than this per side are refused, so a hostile size cannot make one.
   static constexpr int kMaxSide = 32768;
   static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
@@ -53,7 +49,7 @@ class Surface {
 
   bool operator==(const Surface&) const = default;
 
- private:
+private:
   int width_ = 0;
   int height_ = 0;
   std::vector<Pixel> pixels_;

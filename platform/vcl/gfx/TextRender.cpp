@@ -96,8 +96,8 @@ Resolved Resolve(FontRegistry& reg, const FontRequest& req) {
   auto key = std::make_tuple(Lower(req.family), (bold ? 700 : 400) + req.pitch, req.italic);
   if (auto it = reg.resolved.find(key); it != reg.resolved.end()) return it->second;
   Resolved r;
-  bool ok = reg.fcReady && Matches(req.family.empty() ? kFallbackFamily : req.family,
-                                   bold ? 700 : 400, req.italic, req.pitch, r);
+  bool ok = reg.fcReady &&
+            Matches(req.family.empty() ? kFallbackFamily : req.family, bold ? 700 : 400, req.italic, req.pitch, r);
   if (!ok && reg.fcReady) ok = Matches(kFallbackFamily, bold ? 700 : 400, req.italic, 0, r);
   if (!ok) {
     r = Resolved{kFallbackFile, 0, bold, req.italic, kFallbackFamily};
@@ -112,8 +112,8 @@ int RoundDiv(long long num, long long den) {
 
 }  // namespace
 
-FontInstance::FontInstance(const std::string& file, int index, int pixelHeight, bool embolden,
-                           bool oblique, std::string family)
+FontInstance::FontInstance(const std::string& file, int index, int pixelHeight, bool embolden, bool oblique,
+                           std::string family)
     : family_(std::move(family)), file_(file), embolden_(embolden) {
   pixelHeight = std::clamp(pixelHeight, -2048, 2048);  // also keeps negation defined
   FontRegistry& reg = Registry();
@@ -226,18 +226,17 @@ std::shared_ptr<FontInstance> AcquireFont(const FontRequest& request) {
   auto key = std::make_tuple(r.file, r.index, request.height, r.embolden, r.oblique);
   auto it = reg.instances.find(key);
   if (it != reg.instances.end()) return it->second;
-  auto inst = std::make_shared<FontInstance>(r.file, r.index, request.height, r.embolden,
-                                             r.oblique, r.family);
+  auto inst = std::make_shared<FontInstance>(r.file, r.index, request.height, r.embolden, r.oblique, r.family);
   reg.instances.emplace(key, inst);
   return inst;
 }
 
 std::u32string DecodeText(std::string_view text) {
   // Windows-1252 for 0x80..0x9F; the rest of the upper half is Latin-1.
-  static constexpr char16_t k1252[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  static constexpr char16_t k1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   std::u32string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -271,8 +270,8 @@ std::u32string DecodeText(std::string_view text) {
   return out;
 }
 
-int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u32string_view text,
-                 int x, int baseline, Pixel color) {
+int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u32string_view text, int x,
+                 int baseline, Pixel color) {
   const int cl = std::max<int>(clip.left, 0), ct = std::max<int>(clip.top, 0);
   const int cr = std::min<int>(clip.right, surface.Width());
   const int cb = std::min<int>(clip.bottom, surface.Height());

@@ -26,18 +26,18 @@ struct FontRequest {
 };
 
 struct GlyphImage {
-  int left = 0;     // from the pen position to the first column
-  int top = 0;      // from the baseline up to the first row
+  int left = 0;  // from the pen position to the first column
+  int top = 0;   // from the baseline up to the first row
   int width = 0;
   int rows = 0;
-  int advance = 0;  // whole pixels, hinted
+  int advance = 0;                     // whole pixels, hinted
   std::vector<std::uint8_t> coverage;  // width * rows, 0..255
 };
 
 class FontInstance {
- public:
-  FontInstance(const std::string& file, int index, int pixelHeight, bool embolden,
-               bool oblique, std::string family);
+public:
+  FontInstance(const std::string& file, int index, int pixelHeight, bool embolden, bool oblique,
+               std::string family);
   ~FontInstance();
   FontInstance(const FontInstance&) = delete;
   FontInstance& operator=(const FontInstance&) = delete;
@@ -61,7 +61,7 @@ class FontInstance {
   int Advance(char32_t ch) { return Glyph(ch).advance; }
   int TextWidth(std::u32string_view text);
 
- private:
+private:
   GlyphImage Render(char32_t ch);
 
   std::string family_;
@@ -88,7 +88,7 @@ std::u32string DecodeText(std::string_view text);
 
 // Blends the glyphs of `text` in `color` onto the surface with the pen at (x, baseline),
 // inside `clip` (device coordinates, right and bottom excluded). Returns the advance.
-int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u32string_view text,
-                 int x, int baseline, Pixel color);
+int DrawGlyphRun(Surface& surface, const RECT& clip, FontInstance& font, std::u32string_view text, int x,
+                 int baseline, Pixel color);
 
 }  // namespace vcl

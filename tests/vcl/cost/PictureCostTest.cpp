@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "vcl/gfx/BmpCodec.h"
 #include "vcl/SysUtils.h"
+#include "vcl/gfx/BmpCodec.h"
 
 namespace {
 std::atomic<std::size_t> GLargest{0};

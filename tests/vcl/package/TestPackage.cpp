@@ -33,7 +33,8 @@ const TPackageUnit Units[] = {{"PackageWidgets", &UnitInitialization, &UnitFinal
 
 const TStringResource Description("DESCRIPTION", "TEST WIDGETS");
 const TVersionResource Version({1, 0, 0, 0}, {1, 0, 0, 0},
-                               {{"FileDescription", "Rowscope"}, {"InternalName", "Rowscope"},
+                               {{"FileDescription", "Rowscope"},
+                                {"InternalName", "Rowscope"},
                                 {"ProductName", "Rowscope"}});
 
 }  // namespace

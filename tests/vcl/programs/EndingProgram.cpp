@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vcl/Edit.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ListBox.h"
-#include "vcl/Edit.h"
 #include "vcl/StdCtrls.h"
 
 namespace {

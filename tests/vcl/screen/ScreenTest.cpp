@@ -13,12 +13,12 @@
 #include <string>
 
 #include "../GraphicsFonts.h"
+#include "XScreen.h"
 #include "support/RunProgram.h"
 #include "vcl/Forms.h"
 #include "vcl/ListBox.h"
 #include "vcl/PopupWindow.h"
 #include "vcl/StdCtrls.h"
-#include "XScreen.h"
 
 namespace {
 
@@ -154,20 +154,21 @@ TEST_P(KeyboardAfterAWindowCloses, StillReachesTheForm) {
   EXPECT_TRUE(PumpUntil([&] { return Edit->Text() == "b"; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, KeyboardAfterAWindowCloses,
-                         ::testing::Values(TCloseWay{"a drop-down list closed by a click on an entry",
-                                                     TBorrower::ListClosedByAClick},
-                                           TCloseWay{"a drop-down list closed by Escape", TBorrower::ListClosedByEscape},
-                                           TCloseWay{"a message box closed by Return",
-                                                     TBorrower::MessageBoxClosedByReturn}));
+INSTANTIATE_TEST_SUITE_P(
+    Ways, KeyboardAfterAWindowCloses,
+    ::testing::Values(TCloseWay{"a drop-down list closed by a click on an entry", TBorrower::ListClosedByAClick},
+                      TCloseWay{"a drop-down list closed by Escape", TBorrower::ListClosedByEscape},
+                      TCloseWay{"a message box closed by Return", TBorrower::MessageBoxClosedByReturn}));
 
 TEST_F(OnScreen, FocusChangesLeaveNoStaleFocusRectangle) {
   struct Step {
     const char* What;
     TControl* Target;
   };
-  const Step steps[] = {{"a click on a row of the list", List}, {"a click on the edit", Edit},
-                        {"a click back on the list", List}, {"a click on the combo box's text", Combo}};
+  const Step steps[] = {{"a click on a row of the list", List},
+                        {"a click on the edit", Edit},
+                        {"a click back on the list", List},
+                        {"a click on the combo box's text", Combo}};
   for (const Step& s : steps) {
     ClickOn(s.Target, 30, 5);
     ASSERT_TRUE(PumpUntil([&] { return static_cast<TWinControl*>(s.Target)->Focused(); })) << s.What;
